@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+namespace serial {
+
+// The six detail boxes of the main window's "Program Details" frame.
+enum class Detail { Filename, Filepath, FileLength, ProgramLength, StartAddr, EndAddr };
+
+// What the main window shows of the current transfer: the detail boxes, the program
+// info text, the status word and the progress bar. Transfers write here; the window
+// mirrors every change through `changed`.
+class Display {
+public:
+    enum class Field { Detail, ProgramInfoReplaced, ProgramInfoAppended, Status, Progress };
+    // field, the detail concerned (Detail only), the appended text (ProgramInfoAppended only)
+    using ChangeHook = std::function<void(Field, serial::Detail, const QString&)>;
+
+    void setChangeHook(ChangeHook hook) { changed_ = std::move(hook); }
+
+    void ResetDetails();
+    void ShowNameDump(const QByteArray& name);
+    void AppendDumpLine(int address, quint8 value);
+    void ClearProgramInfo();
+
+    void setDetail(Detail which, const QString& text);
+    const QString& detail(Detail which) const { return details_[static_cast<int>(which)]; }
+    const QString& programInfo() const { return programInfo_; }
+
+    void setStatus(const QString& text);
+    const QString& status() const { return status_; }
+
+    // The progress bar holds single-precision numbers. A value outside [min, max] is
+    // refused, as the toolkit's progress bar refuses it: false, and nothing changes.
+    void setProgressMin(float value);
+    void setProgressMax(float value);
+    [[nodiscard]] bool setProgressValue(float value);
+    float progressMin() const { return progressMin_; }
+    float progressMax() const { return progressMax_; }
+    float progressValue() const { return progressValue_; }
+
+private:
+    void notify(Field field, Detail which = Detail::Filename, const QString& text = {});
+
+    std::array<QString, 6> details_;
+    QString programInfo_;
+    QString status_;
+    float progressMin_ = 0;
+    float progressMax_ = 100;
+    float progressValue_ = 0;
+    ChangeHook changed_;
+};
+
+// "Filename: " and each byte as two upper-case hex digits and a space, then CR LF.
+QString NameDumpText(const QByteArray& name);
+// The address in decimal, "=", the value as two upper-case hex digits, then CR LF.
+QString DumpLineText(int address, quint8 value);
+
+}  // namespace serial

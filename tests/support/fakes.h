@@ -1,0 +1,82 @@
+#pragma once
+
+#include "link/context.h"
+#include "link/display.h"
+#include "support/simulated_peer.h"
+
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// Answers file dialogs from a queue: each run() takes the next answer ("" cancels).
+class FakeDialogs : public serial::FileDialogs {
+public:
+    void answer(const QString& path) { answers_.push_back(path); }
+    QString run(const serial::FileDialogRequest& request) override;
+
+    std::vector<serial::FileDialogRequest> requests;
+    std::function<void()> whileOpen;  // runs while the dialog is "open" (a modal loop)
+
+private:
+    std::deque<QString> answers_;
+};
+
+// Records the message boxes that would be shown.
+class FakeMessages : public serial::MessageBoxes {
+public:
+    struct Shown {
+        QString title;
+        QString text;
+    };
+    void show(const QString& title, const QString& text) override;
+
+    std::vector<Shown> shown;
+    std::function<void()> whileOpen;  // runs while the box is "open" (a modal loop)
+};
+
+// The File Options window as the transfers see it.
+class FakeOptions : public serial::OptionsPanel {
+public:
+    explicit FakeOptions(serial::SharedSettings& settings) : settings_(settings) {}
+    QString zx81Format() const override { return format; }
+    QStringList zx81FormatItems() const override { return {QStringLiteral("P81"), QStringLiteral("P")}; }
+    QString zx80Format() const override { return format80; }
+    bool isShown() const override { return shown; }
+    void RefreshOptionsWindow() override { ++refreshes; }
+    void setDirectory(const QString& dir) override;
+
+    QString format = QStringLiteral("P81");
+    QString format80 = QStringLiteral("P80");
+    bool shown = false;
+    int refreshes = 0;
+    QStringList directories;  // every directory the window was pointed at
+
+private:
+    serial::SharedSettings& settings_;
+};
+
+// A complete context around a simulated peer, for driving the real procedures.
+struct Rig {
+    explicit Rig(SimulatedPeer::Pacing pacing = SimulatedPeer::Pacing::Instant);
+
+    SimulatedPeer peer;
+    serial::TransferState state;
+    serial::SharedSettings settings;
+    serial::Display display;
+    FakeOptions options{settings};
+    FakeDialogs dialogs;
+    FakeMessages messages;
+    int printoutLoads = 0;
+    qint64 seconds = 1'000'000;  // the clock the context reads
+    serial::Context context;
+};
+
+// Handles the events waiting in the event loop, without waiting for more.
+void ProcessEvents();
+// Handles events until done() holds or msecs passed; true when done() holds.
+bool ProcessEventsUntil(const std::function<bool()>& done, int msecs = 5000);
+
+QByteArray Bytes(std::initializer_list<int> values);

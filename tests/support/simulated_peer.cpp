@@ -1,0 +1,186 @@
+#include "support/simulated_peer.h"
+
+#include <QThread>
+
+namespace {
+constexpr qint64 kByteNs = 1'000'000'000LL / 960;  // 10 bits per byte at 9600 baud
+constexpr qint64 kOutputBufferBytes = 512;
+}  // namespace
+
+SimulatedPeer::SimulatedPeer(Pacing pacing) : pacing_(pacing)
+{
+    monotonic_.start();
+    clock_ = [this] { return monotonic_.elapsed(); };
+    tick_.setTimerType(Qt::PreciseTimer);
+    tick_.setInterval(1);
+    connect(&tick_, &QTimer::timeout, this, [this] {
+        if (pacing_ == Pacing::RealTime)
+            advanceRealTime();
+        else if (dtr_)
+            release(false);
+        if (pending_.empty() && !inFlight_) tick_.stop();
+    });
+}
+
+void SimulatedPeer::send(const QByteArray& bytes)
+{
+    for (char byte : bytes) {
+        pending_.push_back({byte, nextPause_});
+        nextPause_ = 0;
+    }
+    if (pacing_ == Pacing::RealTime)
+        advanceRealTime();
+    else if (dtr_)
+        release(false);
+    scheduleTick();
+}
+
+void SimulatedPeer::send(std::initializer_list<int> bytes)
+{
+    QByteArray data;
+    for (int b : bytes) data.append(static_cast<char>(b));
+    send(data);
+}
+
+void SimulatedPeer::pause(int msecs) { nextPause_ += msecs; }
+
+void SimulatedPeer::clearRecord()
+{
+    written_.clear();
+    dtrHistory_.clear();
+    raises_ = 0;
+    readsWithData_ = 0;
+}
+
+void SimulatedPeer::postReceiveEvent()
+{
+    QMetaObject::invokeMethod(this, [this] { raiseEvent(serial::PortEvent::Receive); },
+                              Qt::QueuedConnection);
+}
+
+void SimulatedPeer::postOtherEvent()
+{
+    QMetaObject::invokeMethod(this, [this] { raiseEvent(serial::PortEvent::Other); },
+                              Qt::QueuedConnection);
+}
+
+bool SimulatedPeer::open()
+{
+    ++opens_;
+    return openSucceeds_;
+}
+
+void SimulatedPeer::setDtr(bool raised)
+{
+    if (pacing_ == Pacing::RealTime) advanceRealTime();
+    dtrHistory_.push_back(raised);
+    const bool rising = raised && !dtr_;
+    dtr_ = raised;
+    if (rising) {
+        ++raises_;
+        raiseUsed_ = false;
+        dtrSinceNs_ = monotonic_.nsecsElapsed();
+        if (pacing_ != Pacing::RealTime) release(true);
+    }
+    scheduleTick();
+}
+
+qint64 SimulatedPeer::bytesWaiting()
+{
+    if (pacing_ == Pacing::RealTime) advanceRealTime();
+    return readable_.size();
+}
+
+QByteArray SimulatedPeer::readAll()
+{
+    if (pacing_ == Pacing::RealTime) advanceRealTime();
+    QByteArray out;
+    out.swap(readable_);
+    if (!out.isEmpty()) ++readsWithData_;
+    return out;
+}
+
+bool SimulatedPeer::writeByte(char byte)
+{
+    if (writesFail_) return false;
+    written_.append(byte);
+    if (pacing_ == Pacing::RealTime) {
+        const qint64 now = monotonic_.nsecsElapsed();
+        writeDoneAtNs_ = std::max(now, writeDoneAtNs_) + kByteNs;
+        // Like the port's output buffer: a full buffer holds the writer back.
+        const qint64 backlog = writeDoneAtNs_ - now;
+        if (backlog > kOutputBufferBytes * kByteNs)
+            QThread::usleep(static_cast<unsigned long>((backlog - kOutputBufferBytes * kByteNs) / 1000));
+    }
+    return true;
+}
+
+void SimulatedPeer::waitForInput(int msecs)
+{
+    if (pacing_ != Pacing::RealTime) {
+        if (dtr_) release(false);
+        return;
+    }
+    advanceRealTime();
+    if (!readable_.isEmpty() || !inFlight_) return;
+    const qint64 waitNs =
+        std::min<qint64>(inFlightDoneNs_ - monotonic_.nsecsElapsed(), msecs * 1'000'000LL);
+    if (waitNs > 0) QThread::usleep(static_cast<unsigned long>(waitNs / 1000));
+    advanceRealTime();
+}
+
+void SimulatedPeer::release(bool onRaise)
+{
+    if (!dtr_) return;
+    if (pacing_ == Pacing::OneBytePerRaise && !onRaise && raiseUsed_) return;
+    while (!pending_.empty()) {
+        const Item& item = pending_.front();
+        if (item.pauseBefore > 0 && clock_() - lastReleaseMs_ < item.pauseBefore) break;
+        makeReadable(item.byte);
+        pending_.pop_front();
+        if (pacing_ == Pacing::OneBytePerRaise) {
+            raiseUsed_ = true;
+            break;
+        }
+    }
+}
+
+void SimulatedPeer::advanceRealTime()
+{
+    const qint64 now = monotonic_.nsecsElapsed();
+    for (;;) {
+        if (inFlight_) {
+            if (inFlightDoneNs_ > now) break;
+            inFlight_ = false;
+            lineFreeAtNs_ = inFlightDoneNs_;
+            makeReadable(pending_.front().byte);
+            pending_.pop_front();
+            continue;
+        }
+        if (pending_.empty() || !dtr_) break;
+        qint64 start = std::max(lineFreeAtNs_, dtrSinceNs_);
+        if (pending_.front().pauseBefore > 0)
+            start = std::max(start, lastReleaseMs_ * 1'000'000LL +
+                                        pending_.front().pauseBefore * 1'000'000LL);
+        if (start > now) break;
+        inFlight_ = true;
+        inFlightDoneNs_ = start + kByteNs;
+    }
+}
+
+void SimulatedPeer::makeReadable(char byte)
+{
+    readable_.append(byte);
+    lastReleaseMs_ = pacing_ == Pacing::RealTime ? monotonic_.nsecsElapsed() / 1'000'000 : clock_();
+    if (notifyPosted_) return;
+    notifyPosted_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+        notifyPosted_ = false;
+        raiseEvent(serial::PortEvent::Receive);
+    }, Qt::QueuedConnection);
+}
+
+void SimulatedPeer::scheduleTick()
+{
+    if ((!pending_.empty() || inFlight_) && !tick_.isActive()) tick_.start();
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "link/serial_port.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+// The emulated machine at the far end of the link. It sends only while the PC's DTR
+// is raised, one byte at a time, and records everything the PC does.
+class SimulatedPeer : public QObject, public serial::SerialPort {
+public:
+    enum class Pacing {
+        Instant,          // all pending bytes become readable at each DTR raise
+        OneBytePerRaise,  // one byte per raise: the worst pacing
+        RealTime,         // 960 bytes/s; a byte starts only while DTR is raised
+    };
+
+    explicit SimulatedPeer(Pacing pacing = Pacing::Instant);
+
+    // Bytes the emulated machine will send, in order.
+    void send(const QByteArray& bytes);
+    void send(std::initializer_list<int> bytes);
+    // A gap of at least msecs (of the peer's clock) before the next byte is sent.
+    void pause(int msecs);
+    // The clock that measures pauses, in milliseconds (default: a monotonic clock).
+    void setClock(std::function<qint64()> msecs) { clock_ = std::move(msecs); }
+
+    // What the PC did.
+    const QByteArray& written() const { return written_; }
+    const std::vector<bool>& dtrHistory() const { return dtrHistory_; }
+    bool dtr() const { return dtr_; }
+    int raises() const { return raises_; }
+    int opens() const { return opens_; }
+    int readsWithData() const { return readsWithData_; }
+    void clearRecord();
+
+    // Bytes the emulated machine still has to send, and bytes sent but not yet read.
+    qsizetype unsent() const { return static_cast<qsizetype>(pending_.size()); }
+    qsizetype unread() const { return readable_.size(); }
+
+    // Faults.
+    void setOpenSucceeds(bool succeeds) { openSucceeds_ = succeeds; }
+    void setWritesFail(bool fail) { writesFail_ = fail; }
+    // Sends a receive event even though no byte arrived (a spurious wake-up).
+    void postReceiveEvent();
+    void postOtherEvent();
+
+    // RealTime pacing: the moment (ms of the monotonic clock since construction) at which
+    // the last byte the PC wrote has fully reached the emulated machine.
+    double writtenCompleteAtMs() const { return writeDoneAtNs_ / 1e6; }
+    double nowMs() const { return monotonic_.nsecsElapsed() / 1e6; }
+
+    // serial::SerialPort
+    bool open() override;
+    void setDtr(bool raised) override;
+    qint64 bytesWaiting() override;
+    QByteArray readAll() override;
+    bool writeByte(char byte) override;
+    void waitForInput(int msecs) override;
+
+private:
+    struct Item {
+        char byte;
+        int pauseBefore;
+    };
+    void release(bool onRaise);
+    void advanceRealTime();
+    void makeReadable(char byte);
+    void scheduleTick();
+
+    Pacing pacing_;
+    std::deque<Item> pending_;
+    int nextPause_ = 0;
+    QByteArray readable_;
+    QByteArray written_;
+    std::vector<bool> dtrHistory_;
+    bool dtr_ = false;
+    bool raiseUsed_ = false;
+    int raises_ = 0;
+    int opens_ = 0;
+    int readsWithData_ = 0;
+    bool openSucceeds_ = true;
+    bool writesFail_ = false;
+    bool notifyPosted_ = false;
+    qint64 lastReleaseMs_ = 0;
+    std::function<qint64()> clock_;
+    QElapsedTimer monotonic_;
+    QTimer tick_;
+
+    // RealTime pacing, in ns of monotonic_.
+    qint64 dtrSinceNs_ = 0;
+    qint64 lineFreeAtNs_ = 0;
+    bool inFlight_ = false;
+    qint64 inFlightDoneNs_ = 0;
+    qint64 writeDoneAtNs_ = 0;
+};
