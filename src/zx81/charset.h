@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The ZX81 character set and the conversions of cassette names.
+namespace zx81 {
+
+// Position = ZX81 code (0 to 63); the ten graphics codes 1 to 10 all stand as "¬".
+extern const QString ZX81CharTable;
+
+// One code per character, unknown characters as 0, the last code flagged with 128.
+QByteArray EncodeZX81Name(const QString& text);
+// The characters of the codes; a flagged last code counts unflagged, codes of 64 and
+// more are dropped.
+QString DecodeZX81Name(const QByteArray& codes);
+// The upper-cased name in ZX81 codes followed by the byte 128, or empty when a
+// character of it has no ZX81 code.
+QByteArray MakeListingEntry(const QString& name);
+
+}  // namespace zx81
