@@ -1,0 +1,27 @@
+#include "link/event_pump.h"
+
+#include <QAbstractEventDispatcher>
+#include <QThread>
+#include <QTimer>
+
+namespace serial {
+
+void YieldToEventLoop()
+{
+    QAbstractEventDispatcher* dispatcher = QThread::currentThread()->eventDispatcher();
+    if (!dispatcher) return;
+    if (dispatcher->processEvents(QEventLoop::AllEvents)) return;
+    // Nothing was waiting: sleep until something comes, bounded by a short timer.
+    static thread_local QTimer* bound = [] {
+        auto* timer = new QTimer;
+        timer->setTimerType(Qt::PreciseTimer);
+        timer->setSingleShot(true);
+        timer->setInterval(1);
+        return timer;
+    }();
+    bound->start();
+    dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    bound->stop();
+}
+
+}  // namespace serial
