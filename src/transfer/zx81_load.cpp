@@ -6,6 +6,7 @@
 #include "transfer/transfer_steps.h"
 #include "transfer/transfers.h"
 #include "zx81/charset.h"
+#include "zx81/listing.h"
 
 #include <QFile>
 
@@ -14,8 +15,6 @@ namespace transfer {
 using serial::Detail;
 
 namespace {
-
-const QString kListingName = QStringLiteral("Directory_Listing");
 
 // The four shown values are signed 16-bit numbers: a file of more than 32767 bytes after
 // its name, or an end address beyond 32767, cannot be shown and is refused.
@@ -94,7 +93,7 @@ void SendZX81Program(serial::Context& context, QByteArray& buffer, const QString
     QString baseName = resolved.baseName;
     if (resolved.listing) {
         BuildDirectoryListing(context, state.TransferPath);
-        baseName = kListingName;
+        baseName = zx81::kListingName;
     }
     display.ShowNameDump(name);
     QString extension = resolved.extension;
@@ -159,8 +158,8 @@ void SendZX81Program(serial::Context& context, QByteArray& buffer, const QString
         if (state.AbortFlag) break;
     }
     // The generated listing is only there to be sent.
-    if (baseName == kListingName) {
-        if (auto listing = ExistingFile(state.TransferPath + kListingName + extension))
+    if (baseName == zx81::kListingName) {
+        if (auto listing = ExistingFile(state.TransferPath + zx81::kListingName + extension))
             QFile::remove(*listing);
     }
     buffer.clear();
