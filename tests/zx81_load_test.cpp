@@ -96,6 +96,23 @@ TEST(ZX81Load, FindsTheFileByNameTryingTheFormatsInListOrder) {
     }
 }
 
+TEST(ZX81Load, MissingFileOfTheNamedExtensionIsLookedForAsP81BeforeP) {
+    TransferRig t;
+    t.rig.settings.PcPathMode = 1;
+    t.rig.options.format = "P";
+    const QByteArray image = Zx81Image(16393 + 200);
+    WriteFile(t.dir() + "PONG.P", Zx81Image(17000));
+    WriteFile(t.dir() + "PONG.P81", Pong() + image);
+    const QByteArray name = zx81::EncodeZX81Name("PONG.81");
+    t.startRequest(16393, 1);
+
+    Load(t, name);
+
+    EXPECT_TRUE(t.rig.messages.shown.empty());
+    EXPECT_EQ(t.peer.written(), name + image);
+    EXPECT_EQ(t.display.detail(Detail::Filename), "PONG.P81");
+}
+
 TEST(ZX81Load, ImageLengthsAtTheLimitsAreSent) {
     const struct {
         const char* what;
