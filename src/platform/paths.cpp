@@ -2,13 +2,17 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
 namespace platform {
 
-PathStyle HostStyle()
-{
+PathStyle HostStyle() {
 #ifdef Q_OS_WIN
     return PathStyle::Windows;
 #else
@@ -16,12 +20,166 @@ PathStyle HostStyle()
 #endif
 }
 
-QChar Separator(PathStyle style) { return style == PathStyle::Windows ? u'\\' : u'/'; }
+QChar Separator(PathStyle style) {
+    return style == PathStyle::Windows ? u'\\' : u'/';
+}
 
-QString ProgramDir() { return QDir::toNativeSeparators(QCoreApplication::applicationDirPath()); }
+namespace {
 
-QString SettingsFilePath()
-{
+// Alphabetical order as the user sees it: case ignored, the exact spelling only breaking
+// ties so that the order never depends on how the directory happens to be stored.
+bool AlphabeticallyBefore(const QString& a, const QString& b) {
+    const int folded = QString::compare(a, b, Qt::CaseInsensitive);
+    return folded != 0 ? folded < 0 : a < b;
+}
+
+#ifndef Q_OS_WIN
+// The real spelling of one component inside dir (a prefix ending in "/", or empty for the
+// working directory): the component itself when it exists, else the first case variant.
+// A component that more components follow must be a directory.
+std::optional<QString> MatchComponent(const QString& dir, const QString& component,
+                                      bool mustBeDirectory) {
+    const QFileInfo exact(dir + component);
+    if (mustBeDirectory ? exact.isDir() : exact.exists()) return component;
+
+    QDir::Filters filters = QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    filters |= mustBeDirectory ? QDir::Dirs : QDir::AllEntries;
+    const QStringList entries =
+        QDir(dir.isEmpty() ? QStringLiteral(".") : dir).entryList(filters, QDir::Unsorted);
+    std::optional<QString> best;
+    for (const QString& entry : entries) {
+        if (entry.compare(component, Qt::CaseInsensitive) != 0) continue;
+        if (!best || entry < *best) best = entry;
+    }
+    return best;
+}
+
+struct Walk {
+    QStringList parts;      // the components, matched ones in their real spelling
+    qsizetype matched = 0;  // how many leading components exist
+};
+
+// Matches the components of path one after the other until one does not exist. Empty
+// components (a leading "/", a closing separator) and "." and ".." are kept as written:
+// the path is never simplified, only respelled.
+Walk WalkPath(const QString& path) {
+    Walk walk;
+    walk.parts = path.split(u'/');
+    QString dir;
+    for (qsizetype i = 0; i < walk.parts.size(); ++i) {
+        QString& part = walk.parts[i];
+        const bool special = part.isEmpty() || part == u"." || part == u"..";
+        if (!special) {
+            const auto real = MatchComponent(dir, part, i + 1 < walk.parts.size());
+            if (!real) return walk;
+            part = *real;
+        }
+        dir += part + u'/';
+        walk.matched = i + 1;
+    }
+    return walk;
+}
+#endif
+
+std::filesystem::path ToFilesystemPath(const QString& path) {
+#ifdef Q_OS_WIN
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+QString FromFilesystemPath(const std::filesystem::path& path) {
+#ifdef Q_OS_WIN
+    return QString::fromStdWString(path.native());
+#else
+    return QFile::decodeName(QByteArray::fromStdString(path.native()));
+#endif
+}
+
+// A wildcard pattern as the file lists take it: "*" any run of characters, "?" any one,
+// everything else one character compared without regard to case.
+bool WildcardMatches(QStringView pattern, QStringView name) {
+    qsizetype p = 0, n = 0;
+    qsizetype starAt = -1, resumeAt = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == u'*') {
+            starAt = p++;
+            resumeAt = n;
+        } else if (p < pattern.size() &&
+                   (pattern[p] == u'?' || pattern[p].toCaseFolded() == name[n].toCaseFolded())) {
+            ++p;
+            ++n;
+        } else if (starAt >= 0) {
+            p = starAt + 1;
+            n = ++resumeAt;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == u'*') ++p;
+    return p == pattern.size();
+}
+
+}  // namespace
+
+std::optional<QString> FindExisting(const QString& path) {
+    if (path.isEmpty()) return std::nullopt;
+#ifdef Q_OS_WIN
+    // The file system itself ignores case here.
+    if (QFileInfo::exists(path)) return path;
+    return std::nullopt;
+#else
+    const Walk walk = WalkPath(path);
+    if (walk.matched < walk.parts.size()) return std::nullopt;
+    QString real = walk.parts.join(u'/');
+    // "." and ".." were not looked up: the whole path must still exist.
+    if (!QFileInfo::exists(real)) return std::nullopt;
+    return real;
+#endif
+}
+
+QString ResolveForWrite(const QString& path) {
+#ifdef Q_OS_WIN
+    return path;
+#else
+    if (path.isEmpty()) return path;
+    return WalkPath(path).parts.join(u'/');
+#endif
+}
+
+std::optional<QStringList> ListFiles(const QString& dir, const QStringList& patterns,
+                                     QString* error) {
+    QStringList wildcards;
+    for (const QString& pattern : patterns) wildcards += pattern.split(u';', Qt::SkipEmptyParts);
+
+    const QString realDir = FindExisting(dir).value_or(dir);
+    std::error_code failure;
+    std::filesystem::directory_iterator it(ToFilesystemPath(realDir.isEmpty() ? "." : realDir),
+                                           failure);
+    QStringList names;
+    for (; !failure && it != std::filesystem::directory_iterator(); it.increment(failure)) {
+        std::error_code ignored;
+        if (!it->is_regular_file(ignored)) continue;
+        const QString name = FromFilesystemPath(it->path().filename());
+        const bool wanted = std::any_of(wildcards.begin(), wildcards.end(),
+                                        [&](const QString& w) { return WildcardMatches(w, name); });
+        // Hidden files stay out, as Windows file lists leave them out.
+        if (wanted && !QFileInfo(FromFilesystemPath(it->path())).isHidden()) names += name;
+    }
+    if (failure) {
+        if (error) *error = QString::fromLocal8Bit(failure.message());
+        return std::nullopt;
+    }
+    std::sort(names.begin(), names.end(), AlphabeticallyBefore);
+    return names;
+}
+
+QString ProgramDir() {
+    return QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+}
+
+QString SettingsFilePath() {
     const QString name = QStringLiteral("Tolvane.ini");
     const QString programDir = ProgramDir();
     const QFileInfo dir(programDir);

@@ -1,0 +1,155 @@
+#include "platform/paths.h"
+#include "platform/file_io.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <optional>
+#include <ostream>
+
+// Readable failures: the text, not its UTF-16 code units.
+[[maybe_unused]] static void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+using platform::FindExisting;
+using platform::ListFiles;
+using platform::ResolveForWrite;
+
+namespace {
+
+// A temporary directory holding the given files ("Games/pong.p" makes the folder too).
+class Tree {
+  public:
+    explicit Tree(std::initializer_list<const char*> files) {
+        for (const char* file : files) add(file, file);
+    }
+    void add(const QString& file, const QByteArray& content) {
+        const QString path = dir_.filePath(file);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly)) << path.toStdString();
+        out.write(content);
+    }
+    void addDir(const QString& dir) { ASSERT_TRUE(QDir().mkpath(dir_.filePath(dir))); }
+    QString root() const { return dir_.path() + u'/'; }
+
+  private:
+    QTemporaryDir dir_;
+};
+
+std::optional<QString> Relative(const Tree& tree, const std::optional<QString>& path) {
+    if (!path) return std::nullopt;
+    EXPECT_TRUE(path->startsWith(tree.root())) << path->toStdString();
+    return path->mid(tree.root().size());
+}
+
+}  // namespace
+
+#ifndef Q_OS_WIN
+
+TEST(Paths, FindExistingMatchesEveryComponentWithoutRegardToCase) {
+    Tree tree{"Games/pong.p", "Games/PONG.P81", "Games/pong.p81", "Tape", "tape/a.p"};
+    const struct {
+        const char* lookup;
+        std::optional<QString> found;
+    } cases[] = {
+        {"GAMES/PONG.P", "Games/pong.p"},
+        {"Games/pong.p", "Games/pong.p"},
+        // The exact spelling wins over its case variant, whichever comes first.
+        {"GAMES/PONG.P81", "Games/PONG.P81"},
+        {"games/pong.p81", "Games/pong.p81"},
+        // No exact spelling: the first variant in alphabetical order.
+        {"GAMES/Pong.P81", "Games/PONG.P81"},
+        // A component that more components follow must be a directory.
+        {"TAPE/A.P", "tape/a.p"},
+        {"TAPE", "Tape"},
+        {"GAMES/", "Games/"},
+        {"GAMES/./PONG.P", "Games/./pong.p"},
+        {"GAMES/../GAMES/PONG.P", "Games/../Games/pong.p"},
+        {"GAMES/MISSING.P", std::nullopt},
+        {"GAMES/PONG.P/X", std::nullopt},
+        {"GAMES/PONG.P/", std::nullopt},
+        {"MISSING/PONG.P", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Relative(tree, FindExisting(tree.root() + c.lookup)), c.found) << c.lookup;
+    EXPECT_EQ(FindExisting(QString()), std::nullopt);
+    EXPECT_EQ(FindExisting(QStringLiteral("/")), QStringLiteral("/"));
+}
+
+TEST(Paths, RelativePathsAreFoundFromTheWorkingDirectory) {
+    Tree tree{"Games/pong.p"};
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(tree.root()));
+    const auto found = FindExisting(QStringLiteral("GAMES/PONG.P"));
+    const auto dotted = FindExisting(QStringLiteral("./GAMES/PONG.P"));
+    const QString forWrite = ResolveForWrite(QStringLiteral("GAMES/NEW.P"));
+    QDir::setCurrent(saved);
+    EXPECT_EQ(found, QStringLiteral("Games/pong.p"));
+    EXPECT_EQ(dotted, QStringLiteral("./Games/pong.p"));
+    EXPECT_EQ(forWrite, QStringLiteral("Games/NEW.P"));
+}
+
+TEST(Paths, ResolveForWriteReplacesAnExistingCaseVariant) {
+    Tree tree{"Games/pong.p"};
+    const QString target = ResolveForWrite(tree.root() + "GAMES/PONG.P");
+    EXPECT_EQ(target, tree.root() + "Games/pong.p");
+    ASSERT_EQ(platform::WriteFileSafely(target, "new"), std::nullopt);
+
+    EXPECT_EQ(QDir(tree.root() + "Games").entryList(QDir::Files), QStringList{"pong.p"});
+    EXPECT_EQ(platform::ReadWholeFile(tree.root() + "Games/pong.p"), QByteArray("new"));
+}
+
+TEST(Paths, ResolveForWriteKeepsTheGivenSpellingOfWhatDoesNotExist) {
+    Tree tree{"Games/pong.p", "Games/PONG.P81"};
+    const struct {
+        const char* path;
+        const char* target;
+    } cases[] = {
+        {"GAMES/NEW.P", "Games/NEW.P"},
+        {"GAMES/PONG.P81", "Games/PONG.P81"},
+        {"NEWDIR/Games/PONG.P", "NEWDIR/Games/PONG.P"},
+        {"GAMES/", "Games/"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ResolveForWrite(tree.root() + c.path), tree.root() + c.target) << c.path;
+}
+
+#endif  // Q_OS_WIN
+
+TEST(Paths, ListFilesMatchesPatternsWithoutRegardToCaseInAlphabeticalOrder) {
+    Tree tree{"List/b.p",  "List/A.P81",   "List/c.P",    "List/X.P81", "List/d.o",
+              "List/a.81", "List/PONG.P",  "List/pong.p", "List/Z.p",   "List/readme.txt",
+              "List/P",    "List/.hide.p", "List/b.p.bak"};
+    tree.addDir("List/Sub.P");
+    const QString dir = tree.root() + "List/";
+
+    EXPECT_EQ(ListFiles(dir, {"*.P81", "*.P", "*.81"}),
+              QStringList({"a.81", "A.P81", "b.p", "c.P", "PONG.P", "pong.p", "X.P81", "Z.p"}));
+    // "*.P" is not a prefix: it must not take X.P81.
+    EXPECT_EQ(ListFiles(dir, {"*.P"}), QStringList({"b.p", "c.P", "PONG.P", "pong.p", "Z.p"}));
+    EXPECT_EQ(ListFiles(dir, {"*.P80;*.O;*.80"}), QStringList{"d.o"});
+    EXPECT_EQ(ListFiles(dir, {"?.P81"}), QStringList({"A.P81", "X.P81"}));
+    EXPECT_EQ(ListFiles(dir, {"*.BMP"}), QStringList());
+}
+
+#ifndef Q_OS_WIN
+TEST(Paths, ListFilesFindsTheDirectoryWithoutRegardToCase) {
+    Tree tree{"Games/pong.p"};
+    EXPECT_EQ(ListFiles(tree.root() + "GAMES/", {"*.P"}), QStringList{"pong.p"});
+}
+#endif
+
+TEST(Paths, ListFilesOfAMissingDirectorySaysWhy) {
+    Tree tree{"pong.p"};
+    QString error;
+    EXPECT_EQ(ListFiles(tree.root() + "Missing/", {"*.P"}, &error), std::nullopt);
+    EXPECT_FALSE(error.isEmpty());
+    error.clear();
+    EXPECT_EQ(ListFiles(tree.root() + "pong.p", {"*.P"}, &error), std::nullopt);
+    EXPECT_FALSE(error.isEmpty());
+}
