@@ -19,7 +19,8 @@ namespace {
 
 const QChar kSep = platform::HostSeparator();
 
-TEST(FilePathPlacement, TouchesTheMainWindowAndKeepsItsRightEdgeOnTheScreen) {
+TEST(FilePathPlacement, TouchesTheMainWindowAndKeepsItsRightEdgeOnTheScreen)
+{
     struct Case {
         QRect main;
         int screenWidth;
@@ -41,8 +42,9 @@ TEST(FilePathPlacement, TouchesTheMainWindowAndKeepsItsRightEdgeOnTheScreen) {
 // A directory tree for the window to walk: top.P80 and alpha/ (one.O), beta/ (GAME.p81 b.P
 // c.81 readme.txt x.p8 sub.P81/), delta/, gamma/.
 class FrmOptionsTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
+protected:
+    void SetUp() override
+    {
         ASSERT_TRUE(tree.isValid());
         root = QDir::toNativeSeparators(tree.path());
         for (const char* dir : {"alpha", "beta", "delta", "gamma"})
@@ -55,7 +57,8 @@ class FrmOptionsTest : public ::testing::Test {
         settings.PcPathMode = 1;
     }
 
-    static void touch(const QString& path) {
+    static void touch(const QString& path)
+    {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
     }
@@ -63,7 +66,8 @@ class FrmOptionsTest : public ::testing::Test {
     QString dir(const QString& name) const { return root + kSep + name; }
 
     // The window as start-up leaves it: loaded, formats set, shown beside the main window.
-    std::unique_ptr<FrmOptions> shownWindow() {
+    std::unique_ptr<FrmOptions> shownWindow()
+    {
         auto window = std::make_unique<FrmOptions>(settings);
         window->setZx81Format("P81");
         window->setZx80Format("P80");
@@ -77,7 +81,8 @@ class FrmOptionsTest : public ::testing::Test {
     serial::SharedSettings settings;
 };
 
-TEST_F(FrmOptionsTest, LoadOpensTheDefaultDirectoryAndTicksPcFilePath) {
+TEST_F(FrmOptionsTest, LoadOpensTheDefaultDirectoryAndTicksPcFilePath)
+{
     FrmOptions window(settings);
     EXPECT_FALSE(window.isLoaded());
     ASSERT_TRUE(window.setZx81Format("P"));  // the first use loads the window
@@ -93,7 +98,8 @@ TEST_F(FrmOptionsTest, LoadOpensTheDefaultDirectoryAndTicksPcFilePath) {
     EXPECT_EQ(window.zx80Format(), "P80");
 }
 
-TEST_F(FrmOptionsTest, AMissingDefaultDirectoryAtLoadIsKeptAndTheListStaysInPlace) {
+TEST_F(FrmOptionsTest, AMissingDefaultDirectoryAtLoadIsKeptAndTheListStaysInPlace)
+{
     settings.DefaultPath = dir("gone") + kSep;
     FrmOptions window(settings);
     const QString start = window.Dir1->path();
@@ -104,7 +110,8 @@ TEST_F(FrmOptionsTest, AMissingDefaultDirectoryAtLoadIsKeptAndTheListStaysInPlac
     EXPECT_TRUE(window.chkPath->isChecked());  // the next step still runs
 }
 
-TEST_F(FrmOptionsTest, FormatListsOfferOnlyTheirItems) {
+TEST_F(FrmOptionsTest, FormatListsOfferOnlyTheirItems)
+{
     FrmOptions window(settings);
     EXPECT_EQ(window.zx81FormatItems(), (QStringList{"P81", "P"}));
     EXPECT_TRUE(window.setZx81Format("P"));
@@ -115,7 +122,8 @@ TEST_F(FrmOptionsTest, FormatListsOfferOnlyTheirItems) {
     EXPECT_EQ(window.zx80Format(), "O");
 }
 
-TEST_F(FrmOptionsTest, DirectoryChangeMovesDefaultPathAndTheFileList) {
+TEST_F(FrmOptionsTest, DirectoryChangeMovesDefaultPathAndTheFileList)
+{
     FrmOptions window(settings);
     window.Load();
     EXPECT_EQ(window.Dir1->directories().mid(window.Dir1->openRow()),
@@ -135,7 +143,8 @@ TEST_F(FrmOptionsTest, DirectoryChangeMovesDefaultPathAndTheFileList) {
     EXPECT_EQ(settings.DefaultPath, dir("beta") + kSep);
 }
 
-TEST_F(FrmOptionsTest, ClosingHidesAndViewFilePathBringsItBackUnchanged) {
+TEST_F(FrmOptionsTest, ClosingHidesAndViewFilePathBringsItBackUnchanged)
+{
     auto window = shownWindow();
     ASSERT_TRUE(window->setZx81Format("P"));
     ASSERT_TRUE(window->setZx80Format("O"));
@@ -156,7 +165,8 @@ TEST_F(FrmOptionsTest, ClosingHidesAndViewFilePathBringsItBackUnchanged) {
     EXPECT_FALSE(window->isShown());
 }
 
-TEST_F(FrmOptionsTest, PcFilePathFollowsTheCheckBoxAtOnce) {
+TEST_F(FrmOptionsTest, PcFilePathFollowsTheCheckBoxAtOnce)
+{
     auto window = shownWindow();
     ASSERT_EQ(settings.PcPathMode, 1);
     QTest::mouseClick(window->chkPath, Qt::LeftButton);
@@ -166,7 +176,8 @@ TEST_F(FrmOptionsTest, PcFilePathFollowsTheCheckBoxAtOnce) {
     EXPECT_EQ(settings.PcPathMode, 1);
 }
 
-TEST_F(FrmOptionsTest, ArrowKeysOpenTheSelectionOnlyAfterTheRest) {
+TEST_F(FrmOptionsTest, ArrowKeysOpenTheSelectionOnlyAfterTheRest)
+{
     auto window = shownWindow();
     for (int i = 0; i < 3; ++i) QTest::keyClick(window->Dir1, Qt::Key_Down);
     EXPECT_EQ(window->Dir1->selectedDirectory(), dir("delta"));
@@ -180,7 +191,8 @@ TEST_F(FrmOptionsTest, ArrowKeysOpenTheSelectionOnlyAfterTheRest) {
     EXPECT_FALSE(window->DirClickArmed);
 }
 
-TEST_F(FrmOptionsTest, SpaceOrEnterOpensAtOnceAndCancelsTheRest) {
+TEST_F(FrmOptionsTest, SpaceOrEnterOpensAtOnceAndCancelsTheRest)
+{
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
         settings.DefaultPath = root + kSep;
         auto window = shownWindow();
@@ -197,7 +209,8 @@ TEST_F(FrmOptionsTest, SpaceOrEnterOpensAtOnceAndCancelsTheRest) {
     }
 }
 
-TEST_F(FrmOptionsTest, AMouseClickOpensAtOnce) {
+TEST_F(FrmOptionsTest, AMouseClickOpensAtOnce)
+{
     auto window = shownWindow();
     options::DirList& list = *window->Dir1;
     const auto clickRow = [&](int row) {
@@ -220,7 +233,8 @@ TEST_F(FrmOptionsTest, AMouseClickOpensAtOnce) {
     EXPECT_EQ(list.path(), dir("gamma"));
 }
 
-TEST_F(FrmOptionsTest, RefreshKeepsPlaceAndSettingsAndListsTheNewFile) {
+TEST_F(FrmOptionsTest, RefreshKeepsPlaceAndSettingsAndListsTheNewFile)
+{
     auto window = shownWindow();
     ASSERT_TRUE(window->setZx81Format("P"));
     ASSERT_TRUE(window->setZx80Format("O"));

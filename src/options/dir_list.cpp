@@ -15,18 +15,21 @@ namespace {
 
 constexpr int kDirectoryRole = Qt::UserRole;
 
-QString HostForm(const QString& path) {
+QString HostForm(const QString& path)
+{
     return QDir::toNativeSeparators(QDir::cleanPath(path));
 }
 
-QString EntryText(const QString& dir, int depth) {
+QString EntryText(const QString& dir, int depth)
+{
     const QString name = QFileInfo(dir).fileName();
     return QString(depth * 2, u' ') + (name.isEmpty() ? dir : name);
 }
 
 }  // namespace
 
-DirList::DirList(QWidget* parent) : QListWidget(parent) {
+DirList::DirList(QWidget* parent) : QListWidget(parent)
+{
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QListWidget::currentRowChanged, this, [this] {
         // A press reports its click itself, once the list has taken the press.
@@ -34,7 +37,8 @@ DirList::DirList(QWidget* parent) : QListWidget(parent) {
     });
 }
 
-bool DirList::setPath(const QString& dir) {
+bool DirList::setPath(const QString& dir)
+{
     if (dir.trimmed().isEmpty()) return false;
     const QString wanted = HostForm(QDir(dir).absolutePath());
     const std::optional<QString> found = platform::FindExisting(wanted);
@@ -47,7 +51,8 @@ bool DirList::setPath(const QString& dir) {
     return true;
 }
 
-void DirList::rebuild() {
+void DirList::rebuild()
+{
     const QSignalBlocker quiet(this);
     clear();
 
@@ -75,18 +80,21 @@ void DirList::rebuild() {
     setCurrentRow(openRow_);
 }
 
-QStringList DirList::directories() const {
+QStringList DirList::directories() const
+{
     QStringList dirs;
     for (int row = 0; row < count(); ++row) dirs.append(item(row)->data(kDirectoryRole).toString());
     return dirs;
 }
 
-QString DirList::selectedDirectory() const {
+QString DirList::selectedDirectory() const
+{
     const QListWidgetItem* selected = currentItem();
     return selected ? selected->data(kDirectoryRole).toString() : path_;
 }
 
-void DirList::mousePressEvent(QMouseEvent* event) {
+void DirList::mousePressEvent(QMouseEvent* event)
+{
     emit mouseDown();
     if (event->button() != Qt::LeftButton) return;
     // The click is reported only after the list has taken the press, because opening
@@ -97,30 +105,33 @@ void DirList::mousePressEvent(QMouseEvent* event) {
     if (indexAt(event->position().toPoint()).isValid()) emit entryClicked();
 }
 
-void DirList::mouseMoveEvent(QMouseEvent* event) {
+void DirList::mouseMoveEvent(QMouseEvent* event)
+{
     // Dragging with a button held would move the selection over a list that the press
     // may just have rebuilt, and so open whatever lies under the pointer.
     if (event->buttons() != Qt::NoButton) return;
     QListWidget::mouseMoveEvent(event);
 }
 
-void DirList::mouseDoubleClickEvent(QMouseEvent* event) {
+void DirList::mouseDoubleClickEvent(QMouseEvent* event)
+{
     // The first press of the pair has opened the directory already; the second lands
     // on the rebuilt list and must not open another one.
     event->accept();
 }
 
-void DirList::keyPressEvent(QKeyEvent* event) {
+void DirList::keyPressEvent(QKeyEvent* event)
+{
     emit keyDown(event->key());
     switch (event->key()) {
-        case Qt::Key_Space:
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            emit keyPressed(event->key());
-            event->accept();
-            return;
-        default:
-            QListWidget::keyPressEvent(event);
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        emit keyPressed(event->key());
+        event->accept();
+        return;
+    default:
+        QListWidget::keyPressEvent(event);
     }
 }
 

@@ -12,7 +12,7 @@ namespace options {
 // the list decides when the selected directory is opened (setPath).
 class DirList : public QListWidget {
     Q_OBJECT
-  public:
+public:
     explicit DirList(QWidget* parent = nullptr);
 
     // The open directory, in the host's form without a closing separator (except a root).
@@ -29,7 +29,7 @@ class DirList : public QListWidget {
     // The directory of the selected row; the open directory when nothing is selected.
     QString selectedDirectory() const;
 
-  signals:
+signals:
     void pathChanged();
     // The selection moved (by mouse or keyboard), or an entry was clicked.
     void entryClicked();
@@ -38,13 +38,13 @@ class DirList : public QListWidget {
     // Space or Enter.
     void keyPressed(int key);
 
-  protected:
+protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-  private:
+private:
     void rebuild();
 
     QString path_;

@@ -5,11 +5,13 @@
 namespace options {
 
 FileList::FileList(const QString& pattern, QWidget* parent)
-    : QListWidget(parent), patterns_(pattern.split(u';', Qt::SkipEmptyParts)) {
+    : QListWidget(parent), patterns_(pattern.split(u';', Qt::SkipEmptyParts))
+{
     setSelectionMode(QAbstractItemView::SingleSelection);
 }
 
-bool FileList::setPath(const QString& dir) {
+bool FileList::setPath(const QString& dir)
+{
     const std::optional<QStringList> names = platform::ListFiles(dir, patterns_);
     if (!names) return false;
     path_ = dir;
@@ -18,7 +20,8 @@ bool FileList::setPath(const QString& dir) {
     return true;
 }
 
-QStringList FileList::files() const {
+QStringList FileList::files() const
+{
     QStringList names;
     for (int row = 0; row < count(); ++row) names.append(item(row)->text());
     return names;

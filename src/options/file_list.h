@@ -10,7 +10,7 @@ namespace options {
 // regard to case, in alphabetical order. Choosing a name has no effect.
 class FileList : public QListWidget {
     Q_OBJECT
-  public:
+public:
     // pattern: wildcards joined by ";", as "*.P81;*.P".
     explicit FileList(const QString& pattern, QWidget* parent = nullptr);
 
@@ -22,7 +22,7 @@ class FileList : public QListWidget {
     bool setPath(const QString& dir);
     QStringList files() const;
 
-  private:
+private:
     QStringList patterns_;
     QString path_;
 };

@@ -29,7 +29,7 @@ QPoint FilePathPlacement(const QRect& mainFrame, int ownWidth, int screenWidth);
 // and "PC File Path" mode. It lives as long as the program; closing it only hides it.
 class FrmOptions : public QWidget, public serial::OptionsPanel {
     Q_OBJECT
-  public:
+public:
     explicit FrmOptions(serial::SharedSettings& settings, QWidget* parent = nullptr);
 
     // serial::OptionsPanel
@@ -71,11 +71,11 @@ class FrmOptions : public QWidget, public serial::OptionsPanel {
     // True while the next click in Dir1 is to open the clicked directory.
     bool DirClickArmed = false;
 
-  protected:
+protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
-  private:
+private:
     void Drive1Change();
     void Dir1Change();
     void Dir1Click();
