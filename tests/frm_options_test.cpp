@@ -41,6 +41,8 @@ TEST(FilePathPlacement, TouchesTheMainWindowAndKeepsItsRightEdgeOnTheScreen)
 
 // A directory tree for the window to walk: top.P80 and alpha/ (one.O), beta/ (GAME.p81 b.P
 // c.81 readme.txt x.p8 sub.P81/), delta/, gamma/.
+using options::FrmOptions;
+
 class FrmOptionsTest : public ::testing::Test {
 protected:
     void SetUp() override

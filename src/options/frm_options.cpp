@@ -25,7 +25,6 @@ QPoint FilePathPlacement(const QRect& mainFrame, int ownWidth, int screenWidth)
     return {left, mainFrame.y()};
 }
 
-}  // namespace options
 
 namespace {
 
@@ -271,3 +270,5 @@ void FrmOptions::chkPathClick()
 {
     settings_.PcPathMode = chkPath->isChecked() ? 1 : 0;
 }
+
+}  // namespace options

@@ -23,8 +23,6 @@ namespace options {
 // pulled back so that its right edge lies on it. All in one unit (pixels or twips).
 QPoint FilePathPlacement(const QRect& mainFrame, int ownWidth, int screenWidth);
 
-}  // namespace options
-
 // The File Options window: the default directory, the ZX81 and ZX80 default formats
 // and "PC File Path" mode. It lives as long as the program; closing it only hides it.
 class FrmOptions : public QWidget, public serial::OptionsPanel {
@@ -88,3 +86,5 @@ private:
     serial::SharedSettings& settings_;
     bool loaded_ = false;
 };
+
+}  // namespace options
