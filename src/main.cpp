@@ -6,12 +6,17 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QFont>
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolvane"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // The windows are laid out in twips for an 8-point dialog font.
+    QFont font = QApplication::font();
+    font.setPointSize(8);
+    QApplication::setFont(font);
 
     serial::QtSerialPort port(QStringLiteral(TOLVANE_SERIAL_PORT));
     app::QtFileDialogs dialogs;

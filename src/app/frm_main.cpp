@@ -45,6 +45,8 @@ void Label(QWidget* frame, const QString& text, QRect place, Qt::Alignment align
     auto* label = new QLabel(text, frame);
     label->setGeometry(place);
     label->setAlignment(align | Qt::AlignVCenter);
+    // Fonts wider than the one the layout was drawn for must not clip a caption.
+    if (label->sizeHint().width() > place.width()) label->resize(label->sizeHint().width(), place.height());
 }
 
 QString WithSeparator(QString path)
