@@ -43,7 +43,14 @@ QString RowText(const QByteArray& codes) {
     return text;
 }
 
-using Pages = std::vector<QStringList>;
+// Each page's rows as text, top first.
+using Pages = std::vector<std::vector<std::string>>;
+
+std::vector<std::string> Rows(const QStringList& rows) {
+    std::vector<std::string> out;
+    for (const QString& row : rows) out.push_back(row.toStdString());
+    return out;
+}
 
 // What a screen of 32 columns and 22 rows should show: the directory, then each name from
 // the start of a row, a long one going on over the next rows.
@@ -53,7 +60,7 @@ Pages ExpectedPages(const QString& directory, const QStringList& names) {
         for (qsizetype i = 0; i < text.size(); i += kColumns) rows << text.mid(i, kColumns);
     Pages pages;
     for (qsizetype i = 0; i < rows.size(); i += kRowsPerPage)
-        pages.push_back(rows.mid(i, kRowsPerPage));
+        pages.push_back(Rows(rows.mid(i, kRowsPerPage)));
     return pages;
 }
 
@@ -71,8 +78,8 @@ void ExpectShown(const RoutineRun& run, const QByteArray& image, const Pages& ex
     EXPECT_EQ(run.report, 0) << what;
     Pages shown;
     for (const ScreenPage& page : run.pages) {
-        QStringList rows;
-        for (const QByteArray& row : page.rows) rows << RowText(row);
+        std::vector<std::string> rows;
+        for (const QByteArray& row : page.rows) rows.push_back(RowText(row).toStdString());
         shown.push_back(rows);
     }
     EXPECT_EQ(shown, expected) << what;
@@ -85,21 +92,21 @@ void ExpectShown(const RoutineRun& run, const QByteArray& image, const Pages& ex
 
 }  // namespace
 
-TEST(ListingRoutine, IsBuiltBesideTheProgram) {
-    const QByteArray code = ListingCode();
-    ASSERT_FALSE(code.isEmpty()) << TOLVANE_LISTING_CODE;
-    EXPECT_NE(code, QByteArray(1, zx81::kListingDefaultCode));
+TEST(ListingRoutine, IsAssembledIntoTolvaneBinBesideTheProgram) {
+    const QFileInfo built(QStringLiteral(TOLVANE_LISTING_CODE));
+    EXPECT_EQ(built.fileName(), zx81::kListingCodeFile);
+    EXPECT_GT(ListingCode().size(), 1) << TOLVANE_LISTING_CODE;
 }
 
 TEST(ListingRoutine, ShowsTheDirectoryAndEachNameOnARowOfItsOwn) {
-    const QString name32 = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123.P");
-    const QString name33 = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ01234.P");
-    const QString name70 = QString(66, u'N') + QStringLiteral(".P81");
-    const QString dir32 = QStringLiteral("C:/ZX81/GAMES/ARCADE/SHOOTERS/AB/");
+    const std::string name32 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123.P";
+    const std::string name33 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234.P";
+    const std::string name70 = std::string(66, 'N') + ".P81";
+    const std::string dir33 = "C:/ZX81/GAMES/ARCADE/SHOOTERS/AB/";
     const struct {
         const char* what;
-        QString directory;
-        QStringList names;
+        std::string directory;
+        std::vector<std::string> names;
         Pages shown;
     } cases[] = {
         {"an empty directory", "C:/ZX81/", {}, {{"C:/ZX81/"}}},
@@ -111,18 +118,20 @@ TEST(ListingRoutine, ShowsTheDirectoryAndEachNameOnARowOfItsOwn) {
         {"a name one longer than a row",
          "C:/",
          {name33, "B.P"},
-         {{"C:/", name33.left(32), name33.mid(32), "B.P"}}},
+         {{"C:/", name33.substr(0, 32), name33.substr(32), "B.P"}}},
         {"a name over three rows",
          "C:/",
          {name70, "B.P"},
-         {{"C:/", name70.left(32), name70.mid(32, 32), name70.mid(64), "B.P"}}},
+         {{"C:/", name70.substr(0, 32), name70.substr(32, 32), name70.substr(64), "B.P"}}},
         {"a directory one longer than a row",
-         dir32,
+         dir33,
          {"B.P"},
-         {{dir32.left(32), dir32.mid(32), "B.P"}}},
+         {{dir33.substr(0, 32), dir33.substr(32), "B.P"}}},
     };
     for (const auto& c : cases) {
-        const QByteArray image = ListingImage(c.directory, c.names);
+        QStringList names;
+        for (const std::string& name : c.names) names << QString::fromStdString(name);
+        const QByteArray image = ListingImage(QString::fromStdString(c.directory), names);
         ExpectShown(RunListingRoutine(image), image, c.shown, c.what);
     }
 }
@@ -171,7 +180,7 @@ TEST(ListingRoutine, BytesThatAreNoCharactersShowAsQuestionMarksAndEmptyEntriesT
     image[entries + 1] = char(70);   // no character
     image[entries + 2] = char(200);  // a token
     image[entries + 7] = char(128);  // an entry of nothing before BBB.P
-    ExpectShown(RunListingRoutine(image), image, {{"C:/ZX81/", "A??A.P", "BBB.P"}},
+    ExpectShown(RunListingRoutine(image), image, Pages{{"C:/ZX81/", "A??A.P", "BBB.P"}},
                 "a line 30 the PC never writes");
 }
 

@@ -12,7 +12,7 @@
 ; (IY = 16384 for the system variables):
 ;   RST 08h  ERROR-1   stops the program with the report whose code - 1 follows the RST
 ;   RST 10h  PRINT-A   prints the character in A at the print position
-;   02BBh    KEYBOARD  scans the keyboard: L = 0FFh when no key but SHIFT is down
+;   02BBh    KEYBOARD  scans the keyboard: L = 0FFh when no key other than SHIFT is down
 ;   0A2Ah    CLS       the CLS command: empties the screen, print position top left
 ; The ROM's picture and interrupt handling own IX, IY, the I register and AF'; this
 ; routine never touches them, nor the interrupt mode. It does not rely on any ROM
@@ -85,7 +85,9 @@ file_end:
                 call end_row            ; an empty name thus takes no row at all
                 jr file_code
 finish:
-                ; A key still held from the last page would reach the editor as input.
+                ; Returning would let line 10 print the number USR gives and line 40 start
+                ; the listing over; report 0 ends the program and keeps the screen. A key
+                ; still held from the last page would reach the editor as input.
                 call wait_key_up
                 rst ERROR_1
                 defb REPORT_0
@@ -198,6 +200,8 @@ clear_screen:
                 jr rom_done
 
 ; wait_key: until a key is pressed, after the one that turned the last page is let go.
+; KEYBOARD is the scan INKEY$ makes; the listing program's system variables ask for SLOW
+; mode, so the picture stays on the screen while the routine waits.
 wait_key:
                 call wait_key_up
                 push bc
