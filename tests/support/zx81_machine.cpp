@@ -69,8 +69,8 @@ class Machine {
         Set(regIM, 1);
         Set(regIFF1, 1);
         Set(regIFF2, 1);
-        Set(regBC, kRoutineStart);  // USR passes its address in BC
         Scramble();
+        Set(regBC, kRoutineStart);  // USR passes its address in BC
 
         for (long count = 0; !stopped_; ++count) {
             if (count == kInstructionLimit) {
