@@ -12,7 +12,6 @@ struct ReadBasicLine {
     int address = 0;  // where the line number's first byte sits
     int number = 0;
     QByteArray body;  // the bytes after the length field, closing NEWLINE excluded
-    int size() const { return 4 + static_cast<int>(body.size()) + 1; }
 };
 
 struct ReadProgram {
