@@ -1,16 +1,16 @@
 // The listing program's machine code ("Tolvane.bin", assembled by the build) run on a Z80
 // inside the generated program, with the ZX81 ROM's entry points played by the test.
 
-#include "support/fakes.h"
 #include "support/listing_reader.h"
+#include "support/transfer_rig.h"
 #include "support/zx81_machine.h"
 #include "transfer/transfers.h"
 #include "zx81/charset.h"
 #include "zx81/listing.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -19,21 +19,24 @@ namespace {
 constexpr int kRowsPerPage = 22;  // the upper part of the screen, above the two lower rows
 constexpr int kColumns = 32;
 
-QByteArray ListingCode() {
+QByteArray ListingCode()
+{
     QFile file(QStringLiteral(TOLVANE_LISTING_CODE));
     if (!file.open(QIODevice::ReadOnly)) return {};
     return file.readAll();
 }
 
 // The listing program as the PC sends it, without the name header.
-QByteArray ListingImage(const QString& directory, const QStringList& names) {
+QByteArray ListingImage(const QString& directory, const QStringList& names)
+{
     const zx81::ListingResult built =
         zx81::BuildListingProgram(directory, names, ListingCode(), QStringLiteral("P"));
     EXPECT_TRUE(built.error.isEmpty()) << built.error.toStdString();
     return built.file;
 }
 
-QString RowText(const QByteArray& codes) {
+QString RowText(const QByteArray& codes)
+{
     QString text;
     for (char c : codes) {
         const int code = static_cast<unsigned char>(c);
@@ -46,7 +49,8 @@ QString RowText(const QByteArray& codes) {
 // Each page's rows as text, top first.
 using Pages = std::vector<std::vector<std::string>>;
 
-std::vector<std::string> Rows(const QStringList& rows) {
+std::vector<std::string> Rows(const QStringList& rows)
+{
     std::vector<std::string> out;
     for (const QString& row : rows) out.push_back(row.toStdString());
     return out;
@@ -54,7 +58,8 @@ std::vector<std::string> Rows(const QStringList& rows) {
 
 // What a screen of 32 columns and 22 rows should show: the directory, then each name from
 // the start of a row, a long one going on over the next rows.
-Pages ExpectedPages(const QString& directory, const QStringList& names) {
+Pages ExpectedPages(const QString& directory, const QStringList& names)
+{
     QStringList rows;
     for (const QString& text : QStringList{directory} + names)
         for (qsizetype i = 0; i < text.size(); i += kColumns) rows << text.mid(i, kColumns);
@@ -64,7 +69,8 @@ Pages ExpectedPages(const QString& directory, const QStringList& names) {
     return pages;
 }
 
-QStringList Names(int count) {
+QStringList Names(int count)
+{
     QStringList names;
     for (int i = 1; i <= count; ++i) names << QStringLiteral("PROG%1.P").arg(i, 3, 10, QChar('0'));
     return names;
@@ -73,7 +79,8 @@ QStringList Names(int count) {
 // The routine showed exactly these pages, each after the first one turned by one key
 // press, and stopped with report 0 leaving the program as it was loaded.
 void ExpectShown(const RoutineRun& run, const QByteArray& image, const Pages& expected,
-                 const std::string& what) {
+                 const std::string& what)
+{
     EXPECT_TRUE(run.faults.isEmpty()) << what << ": " << run.faults.join("; ").toStdString();
     EXPECT_EQ(run.report, 0) << what;
     Pages shown;
@@ -92,13 +99,15 @@ void ExpectShown(const RoutineRun& run, const QByteArray& image, const Pages& ex
 
 }  // namespace
 
-TEST(ListingRoutine, IsAssembledIntoTolvaneBinBesideTheProgram) {
+TEST(ListingRoutine, IsAssembledIntoTolvaneBinBesideTheProgram)
+{
     const QFileInfo built(QStringLiteral(TOLVANE_LISTING_CODE));
     EXPECT_EQ(built.fileName(), zx81::kListingCodeFile);
     EXPECT_GT(ListingCode().size(), 1) << TOLVANE_LISTING_CODE;
 }
 
-TEST(ListingRoutine, ShowsTheDirectoryAndEachNameOnARowOfItsOwn) {
+TEST(ListingRoutine, ShowsTheDirectoryAndEachNameOnARowOfItsOwn)
+{
     const std::string name32 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123.P";
     const std::string name33 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234.P";
     const std::string name70 = std::string(66, 'N') + ".P81";
@@ -136,7 +145,8 @@ TEST(ListingRoutine, ShowsTheDirectoryAndEachNameOnARowOfItsOwn) {
     }
 }
 
-TEST(ListingRoutine, AFullScreenWaitsForAKeyBeforeTheNextPage) {
+TEST(ListingRoutine, AFullScreenWaitsForAKeyBeforeTheNextPage)
+{
     const QString longName = QString(40, u'L') + QStringLiteral(".P");
     const struct {
         const char* what;
@@ -154,7 +164,8 @@ TEST(ListingRoutine, AFullScreenWaitsForAKeyBeforeTheNextPage) {
     EXPECT_EQ(ExpectedPages("C:/ZX81/", Names(300)).size(), 14u);
 }
 
-TEST(ListingRoutine, AKeyHeldOrBouncingTurnsOnePageOnly) {
+TEST(ListingRoutine, AKeyHeldOrBouncingTurnsOnePageOnly)
+{
     const struct {
         const char* what;
         KeyboardUser user;
@@ -171,7 +182,8 @@ TEST(ListingRoutine, AKeyHeldOrBouncingTurnsOnePageOnly) {
                     c.what);
 }
 
-TEST(ListingRoutine, BytesThatAreNoCharactersShowAsQuestionMarksAndEmptyEntriesTakeNoRow) {
+TEST(ListingRoutine, BytesThatAreNoCharactersShowAsQuestionMarksAndEmptyEntriesTakeNoRow)
+{
     QByteArray image = ListingImage("C:/ZX81/", {"AAAA.P", "BBBB.P"});
     const ReadProgram read = ReadZX81Program(image, false);
     ASSERT_TRUE(read.line(30));
@@ -184,33 +196,37 @@ TEST(ListingRoutine, BytesThatAreNoCharactersShowAsQuestionMarksAndEmptyEntriesT
                 "a line 30 the PC never writes");
 }
 
-// A listing LOAD answers with the file BuildDirectoryListing writes: that file, Tolvane.bin
-// taken from beside the program, shows the directory.
-TEST(ListingRoutine, TheWrittenListingShowsItsDirectory) {
-    QTemporaryDir listed(QDir::tempPath() + QStringLiteral("/tolvane-routine-XXXXXX"));
-    ASSERT_TRUE(listed.isValid());
-    const QString dir = listed.path() + u'/';
-    ASSERT_FALSE(zx81::MakeListingEntry(dir).isEmpty()) << dir.toStdString();
+// The emulated ZX81 asks for ./GAMES/ in PC File Path mode: what goes back over the link,
+// after the name, is the listing program with Tolvane.bin from beside the program, and its
+// routine shows that directory.
+TEST(ListingRoutine, AListingLoadSendsAProgramThatShowsTheDirectory)
+{
+    TransferRig t;
+    t.rig.settings.PcPathMode = 1;
+    t.context.programDir = QFileInfo(QStringLiteral(TOLVANE_LISTING_CODE)).absolutePath();
+    ASSERT_TRUE(QDir(t.dir()).mkdir("games"));
     QStringList names;
     for (int i = 1; i <= 30; ++i) {
         const QString name = QStringLiteral("game%1.p81").arg(i, 2, 10, QChar('0'));
-        QFile file(dir + name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        WriteFile(t.dir() + "games/" + name, "x");
         names << name.toUpper();
     }
-    Rig rig;
-    rig.settings.DefaultPath = dir;
-    rig.context.programDir = QFileInfo(QStringLiteral(TOLVANE_LISTING_CODE)).absolutePath();
+    const QByteArray name = zx81::EncodeZX81Name("./GAMES/");
+    t.startRequest(16393, 1);
+    t.peer.send(name);
+    QByteArray buffer;
+    QString extension;
 
-    transfer::BuildDirectoryListing(rig.context, dir);
+    transfer::SendZX81Program(t.context, buffer, QString(), extension);
 
-    ASSERT_TRUE(rig.messages.shown.empty()) << rig.messages.shown[0].text.toStdString();
-    QFile written(dir + "Directory_Listing.P81");
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    const ReadProgram read = ReadZX81Program(written.readAll(), true);
+    ASSERT_TRUE(t.rig.messages.shown.empty()) << t.rig.messages.shown[0].text.toStdString();
+    ASSERT_TRUE(t.peer.written().startsWith(name));
+    const QByteArray image = t.peer.written().mid(name.size());
+    const ReadProgram read = ReadZX81Program(image, false);
     ASSERT_TRUE(read.problems.isEmpty()) << read.problems.join("; ").toStdString();
     ASSERT_TRUE(read.line(1));
     EXPECT_EQ(read.line(1)->body.mid(3), ListingCode());
-    ExpectShown(RunListingRoutine(read.image), read.image, ExpectedPages(dir.toUpper(), names),
-                "the written listing");
+    const QString shownDirectory = (t.dir() + "./GAMES/").toUpper();
+    ExpectShown(RunListingRoutine(image), image, ExpectedPages(shownDirectory, names),
+                "the listing sent");
 }
