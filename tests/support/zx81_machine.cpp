@@ -36,8 +36,9 @@ constexpr Z80EX_WORD kKeyDown = 0xFDBF;  // one key of the matrix
 constexpr long kInstructionLimit = 50'000'000;
 
 class Machine {
-  public:
-    Machine(const QByteArray& image, const KeyboardUser& user) : user_(user) {
+public:
+    Machine(const QByteArray& image, const KeyboardUser& user) : user_(user)
+    {
         memory_.fill(0xFF);
         for (qsizetype i = 0; i < image.size() && kImageStart + i < kRamTop; ++i)
             memory_[kImageStart + i] = static_cast<unsigned char>(image[i]);
@@ -57,7 +58,8 @@ class Machine {
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
-    RoutineRun run() {
+    RoutineRun run()
+    {
         Set(regPC, kRoutineStart);
         Set(regSP, kStackTop);
         Push(kUsrResume);
@@ -100,8 +102,9 @@ class Machine {
         return run_;
     }
 
-  private:
-    void CallRom(int pc) {
+private:
+    void CallRom(int pc)
+    {
         // What the ROM relies on must be as it left it.
         if (Get(regIY) != kSystemVariables) Fault(QStringLiteral("IY changed"));
         if (Get(regIX) != kIx) Fault(QStringLiteral("IX changed"));
@@ -111,33 +114,33 @@ class Machine {
             Fault(QStringLiteral("interrupt state changed"));
 
         switch (pc) {
-            case kRomErrorRestart: {
-                const int reportByte = memory_[Pop()];
-                run_.report = (reportByte + 1) & 0xFF;
-                stopped_ = true;
-                return;
-            }
-            case kRomPrintRestart:
-                Print(Get(regAF) >> 8);
-                break;
-            case kRomCls:
-                Cls();
-                break;
-            case kRomKeyboard: {
-                const Z80EX_WORD key = Scan();
-                Scramble();
-                Set(regHL, key);
-                Set(regPC, Pop());
-                return;
-            }
-            case kUsrResume:
-                Fault(QStringLiteral("returned to BASIC, which would print its number"));
-                stopped_ = true;
-                return;
-            default:
-                Fault(QStringLiteral("called the ROM at %1, which is no entry point").arg(pc));
-                stopped_ = true;
-                return;
+        case kRomErrorRestart: {
+            const int reportByte = memory_[Pop()];
+            run_.report = (reportByte + 1) & 0xFF;
+            stopped_ = true;
+            return;
+        }
+        case kRomPrintRestart:
+            Print(Get(regAF) >> 8);
+            break;
+        case kRomCls:
+            Cls();
+            break;
+        case kRomKeyboard: {
+            const Z80EX_WORD key = Scan();
+            Scramble();
+            Set(regHL, key);
+            Set(regPC, Pop());
+            return;
+        }
+        case kUsrResume:
+            Fault(QStringLiteral("returned to BASIC, which would print its number"));
+            stopped_ = true;
+            return;
+        default:
+            Fault(QStringLiteral("called the ROM at %1, which is no entry point").arg(pc));
+            stopped_ = true;
+            return;
         }
         if (stopped_) return;
         Scramble();
@@ -146,7 +149,8 @@ class Machine {
 
     // PRINT-A on the upper part of the screen: a code past the 32nd of a row goes on to the
     // next row, and anything printed below the last row stops the program with report 5.
-    void Print(int code) {
+    void Print(int code)
+    {
         if (run_.pages.empty()) {
             Fault(QStringLiteral("printed before clearing the screen"));
             return;
@@ -176,7 +180,8 @@ class Machine {
         ++column_;
     }
 
-    void Cls() {
+    void Cls()
+    {
         run_.pages.push_back({pressesSinceCls_, {}});
         pressesSinceCls_ = 0;
         row_ = 0;
@@ -184,7 +189,8 @@ class Machine {
     }
 
     // The user presses a key once the routine has waited long enough for one.
-    Z80EX_WORD Scan() {
+    Z80EX_WORD Scan()
+    {
         if (downScans_ > 0) {
             --downScans_;
             return kKeyDown;
@@ -202,39 +208,46 @@ class Machine {
     }
 
     // A ROM routine keeps none of the registers it may use, as far as the caller can know.
-    void Scramble() {
+    void Scramble()
+    {
         for (Z80_REG_T reg : {regAF, regBC, regDE, regHL, regBC_, regDE_, regHL_}) {
             junk_ = static_cast<std::uint16_t>(junk_ * 25173 + 13849);
             Set(reg, junk_);
         }
     }
 
-    void Fault(const QString& what) {
+    void Fault(const QString& what)
+    {
         if (!run_.faults.contains(what)) run_.faults << what;
     }
 
     int Get(Z80_REG_T reg) const { return z80ex_get_reg(cpu_, reg); }
     void Set(Z80_REG_T reg, int value) { z80ex_set_reg(cpu_, reg, static_cast<Z80EX_WORD>(value)); }
     int Word(int address) const { return memory_[address] | memory_[(address + 1) & 0xFFFF] << 8; }
-    void SetWord(int address, int value) {
+    void SetWord(int address, int value)
+    {
         memory_[address] = value & 0xFF;
         memory_[address + 1] = (value >> 8) & 0xFF;
     }
-    void Push(int value) {
+    void Push(int value)
+    {
         const int sp = (Get(regSP) - 2) & 0xFFFF;
         SetWord(sp, value);
         Set(regSP, sp);
     }
-    int Pop() {
+    int Pop()
+    {
         const int sp = Get(regSP);
         Set(regSP, sp + 2);
         return Word(sp);
     }
 
-    static Z80EX_BYTE Read(Z80EX_CONTEXT*, Z80EX_WORD address, int, void* self) {
+    static Z80EX_BYTE Read(Z80EX_CONTEXT*, Z80EX_WORD address, int, void* self)
+    {
         return static_cast<Machine*>(self)->memory_[address];
     }
-    static void Write(Z80EX_CONTEXT*, Z80EX_WORD address, Z80EX_BYTE value, void* self) {
+    static void Write(Z80EX_CONTEXT*, Z80EX_WORD address, Z80EX_BYTE value, void* self)
+    {
         auto* m = static_cast<Machine*>(self);
         if (address < kStackFloor || address >= m->stackStart_) {
             if (m->strayWrites_++ == 0) m->firstStrayWrite_ = address;
@@ -242,12 +255,14 @@ class Machine {
         }
         m->memory_[address] = value;
     }
-    static Z80EX_BYTE PortRead(Z80EX_CONTEXT*, Z80EX_WORD port, void* self) {
+    static Z80EX_BYTE PortRead(Z80EX_CONTEXT*, Z80EX_WORD port, void* self)
+    {
         static_cast<Machine*>(self)->Fault(
             QStringLiteral("read port %1 instead of calling the ROM").arg(port));
         return 0xFF;
     }
-    static void PortWrite(Z80EX_CONTEXT*, Z80EX_WORD port, Z80EX_BYTE, void* self) {
+    static void PortWrite(Z80EX_CONTEXT*, Z80EX_WORD port, Z80EX_BYTE, void* self)
+    {
         static_cast<Machine*>(self)->Fault(QStringLiteral("wrote port %1").arg(port));
     }
     static Z80EX_BYTE IntRead(Z80EX_CONTEXT*, void*) { return 0xFF; }
@@ -273,7 +288,8 @@ class Machine {
 
 }  // namespace
 
-RoutineRun RunListingRoutine(const QByteArray& image, const KeyboardUser& user) {
+RoutineRun RunListingRoutine(const QByteArray& image, const KeyboardUser& user)
+{
     Machine machine(image, user);
     return machine.run();
 }
