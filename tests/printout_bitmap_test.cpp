@@ -58,11 +58,11 @@ TEST(LittleEndian32, WholeNumbersInTheSigned32BitRangeAndNothingElse) {
 
 TEST(PrintoutHeader, HoldsTheSizesAndAWhitePaletteEntryWithReservedByte255) {
     const QByteArray expected = Bytes({
-        'B', 'M', 0x3E, 0x01, 0, 0, 0, 0,   0,   0,   62,  0, 0, 0,        // file header
-        40,  0,   0,    0,    0, 1, 0, 0,   8,   0,   0,   0, 1, 0, 1, 0,  // size, width, height,
-                                                                           // planes, bits
-        0,   0,   0,    0,    0, 0, 0, 0,   0,   0,   0,   0, 0, 0, 0, 0, 0,
-        0,   0,   0,    0,    0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 0,  // white, black
+        'B', 'M', 0x3E, 0x01, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0,  // file header
+        40, 0, 0, 0, 0, 1, 0, 0, 8, 0, 0, 0, 1, 0, 1, 0,      // size, width, height,
+                                                              // planes, bits
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 255,
+        0, 0, 0, 0,  // white, black
     });
     EXPECT_EQ(printer::PrintoutHeader(8), expected);
 
