@@ -5,14 +5,16 @@
 using serial::Detail;
 using serial::Display;
 
-TEST(Display, NameDumpShowsEveryByteAsTwoUpperCaseHexDigits) {
+TEST(Display, NameDumpShowsEveryByteAsTwoUpperCaseHexDigits)
+{
     EXPECT_EQ(serial::NameDumpText(QByteArray("\x26\xA7", 2)), "Filename: 26 A7 \r\n");
     EXPECT_EQ(serial::NameDumpText(QByteArray("\x05", 1)), "Filename: 05 \r\n");
     EXPECT_EQ(serial::DumpLineText(16393, 0), "16393=00\r\n");
     EXPECT_EQ(serial::DumpLineText(16404, 0xAB), "16404=AB\r\n");
 }
 
-TEST(Display, ResetDetailsKeepsThePathAndRestartsTheProgressBar) {
+TEST(Display, ResetDetailsKeepsThePathAndRestartsTheProgressBar)
+{
     Display display;
     for (Detail d : {Detail::Filename, Detail::Filepath, Detail::FileLength, Detail::ProgramLength,
                      Detail::StartAddr, Detail::EndAddr})
@@ -34,7 +36,8 @@ TEST(Display, ResetDetailsKeepsThePathAndRestartsTheProgressBar) {
     EXPECT_EQ(display.progressValue(), 0);
 }
 
-TEST(Display, ProgressValueAboveTheMaximumIsRefused) {
+TEST(Display, ProgressValueAboveTheMaximumIsRefused)
+{
     Display display;
     display.ResetDetails();
     EXPECT_TRUE(display.setProgressValue(13));
