@@ -12,6 +12,33 @@ namespace zx81 {
 // The machine code embedded when "Tolvane.bin" is absent: RET.
 inline constexpr char kListingDefaultCode = static_cast<char>(201);
 
+// The listing's file name (and, for "P81", its cassette name) without the extension.
+inline const QString kListingName = QStringLiteral("Directory_Listing");
+// The one format whose files begin with the cassette name.
+inline const QString kNameHeaderFormat = QStringLiteral("P81");
+// The file that holds the routine line 10 calls, in the program's own directory.
+inline const QString kListingCodeFile = QStringLiteral("Tolvane.bin");
+
+// ZX81 BASIC: the tokens and markers the listing program is made of.
+inline constexpr int kTokenRem = 234;
+inline constexpr int kTokenCls = 251;
+inline constexpr int kTokenPrint = 245;
+inline constexpr int kTokenUsr = 212;
+inline constexpr int kTokenVal = 197;
+inline constexpr int kTokenGoto = 236;
+inline constexpr int kNewline = 118;
+inline constexpr int kVariablesEnd = 128;  // the end marker of the variables area
+inline constexpr int kQuoteCode = 11;
+
+// The collapsed display file: a NEWLINE before the first of 24 empty lines and one
+// after each.
+inline constexpr int kDisplayFileSize = 25;
+
+// Line 1 holds the machine code after its number, length, REM and two NEWLINEs, so its
+// first byte sits here; line 10 calls this address.
+inline constexpr int kListingCodeAddress = 16516;
+inline constexpr int kListingLoopLine = 10;  // line 40 jumps back here
+
 // Two bytes, low byte first; nothing for a value outside 0 to 65535.
 std::optional<QByteArray> LittleEndian16(qint64 value);
 

@@ -1,0 +1,60 @@
+#include "transfer/directory_listing.h"
+
+#include "link/context.h"
+#include "platform/file_io.h"
+#include "transfer/transfers.h"
+#include "zx81/listing.h"
+
+namespace transfer {
+
+QString ListingDirectory(const QString& directory, const QString& defaultPath,
+                         platform::PathStyle style) {
+    QString dir = directory;
+    if (dir.startsWith(u'.')) dir.prepend(defaultPath);
+    // Without drives a leading "/" already names the root.
+    if (style == platform::PathStyle::Windows && dir.startsWith(platform::Separator(style)))
+        dir.prepend(defaultPath.left(2));
+    return dir;
+}
+
+QString ZX81DirectoryText(const QString& directory, platform::PathStyle style) {
+    QString text = directory;
+    text.replace(platform::Separator(style), u'/');
+    return text;
+}
+
+void BuildDirectoryListing(serial::Context& context, const QString& directory) {
+    const platform::PathStyle style = platform::HostStyle();
+    const QString dir = ListingDirectory(directory, context.settings.DefaultPath, style);
+    const auto fail = [&context](const QString& why) {
+        context.messages.show(serial::kAppTitle, why);
+    };
+
+    QString error;
+    const std::optional<QStringList> names = platform::ListFiles(dir, kListingPatterns, &error);
+    if (!names) return fail(error);
+    const QString text = ZX81DirectoryText(dir, style);
+
+    QByteArray machineCode(1, zx81::kListingDefaultCode);
+    if (!context.programDir.isEmpty()) {
+        QString codePath = context.programDir;
+        if (!codePath.endsWith(platform::Separator(style))) codePath += platform::Separator(style);
+        if (const auto found = platform::FindExisting(codePath + zx81::kListingCodeFile)) {
+            const std::optional<QByteArray> code = platform::ReadWholeFile(*found, &error);
+            if (!code) return fail(error);
+            machineCode = *code;
+        }
+    }
+
+    const QString format = context.options.zx81Format();
+    const zx81::ListingResult listing =
+        zx81::BuildListingProgram(text, *names, machineCode, format);
+    if (!listing.error.isEmpty()) return fail(listing.error);
+
+    // An older listing under another spelling is replaced, as Windows would.
+    const QString target = platform::ResolveForWrite(text + zx81::kListingName + u'.' + format);
+    if (const std::optional<QString> why = platform::WriteFileSafely(target, listing.file))
+        fail(*why);
+}
+
+}  // namespace transfer

@@ -1,0 +1,45 @@
+#include "transfer/received_file.h"
+
+#include "platform/file_io.h"
+
+#include <QFileInfo>
+
+namespace transfer {
+
+bool ReceivedFile::open(const QString& path) {
+    path_ = path;
+    hadOldFile_ = QFileInfo::exists(path);
+    file_.setFileName(path);
+    return file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+bool ReceivedFile::write(const QByteArray& bytes) {
+    if (failed_ || file_.write(bytes) != bytes.size()) {
+        failed_ = true;
+        return false;
+    }
+    written_ += bytes;
+    return true;
+}
+
+bool ReceivedFile::complete() {
+    if (failed_) return false;
+    return file_.commit();
+}
+
+void ReceivedFile::abandon() {
+    if (!file_.isOpen()) return;
+    if (hadOldFile_) {
+        file_.cancelWriting();
+        file_.commit();
+        return;
+    }
+    if (!failed_ && file_.commit()) return;
+    // A refused write spoils the temporary file; what did reach it is written once more,
+    // which may well fail the same way.
+    file_.cancelWriting();
+    file_.commit();
+    (void)platform::WriteFileSafely(path_, written_);
+}
+
+}  // namespace transfer

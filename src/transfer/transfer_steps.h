@@ -1,0 +1,48 @@
+#pragma once
+
+#include "link/context.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// Small steps that the ZX81 and ZX80 transfers share.
+namespace transfer {
+
+inline const QString kErrorTitle = QStringLiteral("Error");
+inline const QString kInvalidFilename = QStringLiteral("Invalid Filename");  // receiving
+inline const QString kInvalidFile = QStringLiteral("Invalid File");          // sending
+
+// Ends a transfer that failed: the link buffer is emptied and the message shown.
+void ReportFailure(serial::Context& context, QByteArray& buffer, const QString& text);
+void ReportFailure(serial::Context& context, const QString& text);
+
+// One pass's turn of the event loop. While the transfer waits for the emulated machine,
+// DTR stays raised through the yield, so that the next byte can start during the wait
+// and the line is kept busy; while there is work in hand it stays low.
+void YieldPass(serial::Context& context, bool waitingForPeer);
+
+// Index of the cassette name's last byte (the first byte of 128 or more), or -1.
+qsizetype NameEnd(const QByteArray& bytes);
+
+// Numbers in the detail boxes: the receive form is the digits alone, the send form puts
+// the sign position in front (a space for a number that is not negative).
+QString ReceiveForm(qint64 value);
+QString SendForm(qint64 value);
+
+// A path picked in a file dialog, split at its last separator and its last ".". The
+// directory keeps its real spelling for the file system; the base name and the extension
+// are upper case, as the emulated machine is shown and sent them.
+struct ChosenFile {
+    QString directory;  // ends with the host separator
+    QString baseName;
+    QString extension;  // without the dot
+};
+// Nothing when no "." follows the last separator.
+std::optional<ChosenFile> SplitChosenPath(const QString& path);
+
+// The file at path as the file system spells it, when it is a regular file.
+std::optional<QString> ExistingFile(const QString& path);
+
+}  // namespace transfer

@@ -1,0 +1,152 @@
+#include "link/display.h"
+#include "link/serial_port.h"
+#include "platform/file_io.h"
+#include "platform/paths.h"
+#include "transfer/program_file.h"
+#include "transfer/received_file.h"
+#include "transfer/transfer_steps.h"
+#include "transfer/transfers.h"
+
+namespace transfer {
+
+using serial::Detail;
+
+namespace {
+
+const QString kZx80Filter = QStringLiteral("ZX80 Programs (*.P80;*.O;*.80)|*.P80;*.O;*.80");
+
+// The emulated ZX80 has sent 12 bytes by the time it has sent E_LINE; a smaller E_LINE
+// could never be reached.
+constexpr int kZx80SmallestEline = kZx80ElineAddress + 2;
+constexpr int kZx80DumpBytes = kZx80DumpEnd - kZx80ImageStart;  // 39
+// The shown lengths and addresses are signed 16-bit numbers.
+constexpr int kZx80LargestFile = 32767;
+constexpr int kZx80LargestEline = 32768;
+
+}  // namespace
+
+QString ChooseZX80File(serial::Context& context, bool loadMode) {
+    serial::FileDialogRequest request;
+    request.mode =
+        loadMode ? serial::FileDialogRequest::Mode::Open : serial::FileDialogRequest::Mode::Save;
+    request.title =
+        loadMode ? QStringLiteral("Send ZX80 Program") : QStringLiteral("Receive ZX80 Program");
+    request.filter = kZx80Filter;
+    request.defaultExt = context.state.ZX80Format;
+    request.initDir = context.settings.DefaultPath;
+    request.flags = loadMode ? 530440 : 526344;
+    const QString path = context.dialogs.run(request);
+    if (path.isEmpty()) return {};
+    const std::optional<ChosenFile> chosen = SplitChosenPath(path);
+    if (!chosen) return {};
+
+    context.state.TransferPath = chosen->directory;
+    context.state.ZX80Format = chosen->extension;
+    context.settings.DefaultPath = chosen->directory;
+    context.options.setDirectory(chosen->directory);
+    return chosen->baseName;
+}
+
+void ReceiveZX80Program(serial::Context& context, const QString& name, QByteArray& buffer) {
+    serial::TransferState& state = context.state;
+    serial::Display& display = context.display;
+
+    // A base name with a dot of its own is received under that name, without extension.
+    const QString extension =
+        name.contains(QLatin1Char('.')) ? QString() : QLatin1Char('.') + state.ZX80Format;
+    display.ClearProgramInfo();
+    display.setDetail(Detail::Filename, name + extension);
+    display.setDetail(Detail::Filepath, state.TransferPath);
+
+    ReceivedFile file;
+    if (!file.open(platform::ResolveForWrite(state.TransferPath + name + extension))) {
+        ReportFailure(context, buffer, kInvalidFilename);
+        return;
+    }
+    for (;;) {
+        serial::ReadChunk(context, buffer);
+        if (!buffer.isEmpty()) {
+            const auto b = static_cast<quint8>(buffer.front());
+            buffer.remove(0, 1);
+            const int address = state.CurrentAddress;
+            if (address < kZx80DumpEnd) display.AppendDumpLine(address, b);
+            bool failed = !file.write(static_cast<char>(b));
+            if (address == kZx80ElineAddress) state.EndAddress = b;
+            if (address == kZx80ElineAddress + 1) {
+                display.setDetail(Detail::StartAddr, ReceiveForm(kZx80ImageStart));
+                state.EndAddress += 256 * b;
+                display.setDetail(Detail::FileLength, QStringLiteral("-"));
+                display.setDetail(Detail::ProgramLength,
+                                  ReceiveForm(state.EndAddress - kZx80ImageStart));
+                display.setDetail(Detail::EndAddr, ReceiveForm(state.EndAddress - 1));
+                display.setProgressMax(static_cast<float>(state.EndAddress - kZx80ImageStart + 1));
+                failed = failed || state.EndAddress < kZx80SmallestEline;
+            }
+            state.CurrentAddress = address + 1;
+            failed = !display.setProgressValue(
+                         static_cast<float>(state.CurrentAddress - kZx80ImageStart)) ||
+                     failed;
+            if (failed) {
+                file.abandon();
+                ReportFailure(context, buffer, kInvalidFilename);
+                return;
+            }
+        }
+        const bool done = state.CurrentAddress == state.EndAddress;
+        YieldPass(context, buffer.isEmpty() && !done);
+        if (done) {
+            if (!file.complete()) ReportFailure(context, buffer, kInvalidFilename);
+            buffer.clear();
+            return;
+        }
+        if (state.AbortFlag) {
+            file.abandon();
+            buffer.clear();
+            return;
+        }
+    }
+}
+
+void SendZX80Program(serial::Context& context, QString& name) {
+    serial::TransferState& state = context.state;
+    serial::Display& display = context.display;
+
+    const QString fileName = name + QLatin1Char('.') + state.ZX80Format;
+    display.ClearProgramInfo();
+    display.setDetail(Detail::Filename, fileName);
+    display.setDetail(Detail::Filepath, state.TransferPath);
+
+    std::optional<QByteArray> bytes;
+    if (auto path = ExistingFile(state.TransferPath + fileName))
+        bytes = platform::ReadWholeFile(*path);
+    const std::optional<int> eline =
+        bytes ? ImageEline(*bytes, kZx80ElineOffset) : std::optional<int>();
+    if (!bytes || bytes->size() > kZx80LargestFile || bytes->size() < kZx80DumpBytes || !eline ||
+        *eline <= kZx80ImageStart || *eline > kZx80LargestEline) {
+        ReportFailure(context, kInvalidFile);
+        name.clear();
+        return;
+    }
+    for (int i = 0; i < kZx80DumpBytes; ++i)
+        display.AppendDumpLine(kZx80ImageStart + i, static_cast<quint8>((*bytes)[i]));
+    const QByteArray data = bytes->left(*eline - kZx80ImageStart);
+    display.setDetail(Detail::FileLength, SendForm(bytes->size()));
+    display.setDetail(Detail::ProgramLength, SendForm(*eline - kZx80ImageStart));
+    display.setDetail(Detail::StartAddr, SendForm(kZx80ImageStart));
+    display.setDetail(Detail::EndAddr, SendForm(*eline - 1));
+    display.setProgressMax(static_cast<float>(data.size()));
+    display.setStatus(QStringLiteral("Sending..."));
+
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        if (!context.port.writeByte(data[i])) {
+            ReportFailure(context, kInvalidFile);
+            break;
+        }
+        (void)display.setProgressValue(static_cast<float>(i + 1));
+        context.yield();
+        if (state.AbortFlag) break;
+    }
+    name.clear();
+}
+
+}  // namespace transfer

@@ -1,0 +1,169 @@
+#include "link/display.h"
+#include "link/serial_port.h"
+#include "platform/file_io.h"
+#include "transfer/cassette_name.h"
+#include "transfer/program_file.h"
+#include "transfer/transfer_steps.h"
+#include "transfer/transfers.h"
+#include "zx81/charset.h"
+
+#include <QFile>
+
+namespace transfer {
+
+using serial::Detail;
+
+namespace {
+
+const QString kListingName = QStringLiteral("Directory_Listing");
+
+// The four shown values are signed 16-bit numbers: a file of more than 32767 bytes after
+// its name, or an end address beyond 32767, cannot be shown and is refused.
+constexpr int kLargestImage = 32767;
+constexpr int kLargestEline = 32768;
+constexpr int kZx81SystemVariables = kZx81ProgramStart - kZx81ImageStart;  // 116
+
+bool IsP81(const QString& extension) {
+    return extension.compare(QLatin1String(".P81"), Qt::CaseInsensitive) == 0;
+}
+
+// The file to send for base name and extension in TransferPath: that file, else the
+// first entry of the default format list that exists there.
+std::optional<QString> FindByName(serial::Context& context, const QString& baseName,
+                                  QString& extension) {
+    const QString stem = context.state.TransferPath + baseName;
+    if (auto found = ExistingFile(stem + extension)) return found;
+    for (const QString& format : context.options.zx81FormatItems()) {
+        if (auto found = ExistingFile(stem + QLatin1Char('.') + format)) {
+            extension = QLatin1Char('.') + format;
+            return found;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Zx81Choice> ChooseZX81File(serial::Context& context) {
+    serial::FileDialogRequest request;
+    request.mode = serial::FileDialogRequest::Mode::Open;
+    request.title = QStringLiteral("Send ZX81 Program");
+    request.filter = QStringLiteral("ZX81 Programs (*.P81;*.P;*.81)|*.P81;*.P;*.81");
+    request.defaultExt = context.state.ZX81Format;
+    request.initDir = context.settings.DefaultPath;
+    request.flags = 530440;
+    const QString path = context.dialogs.run(request);
+    if (path.isEmpty()) return std::nullopt;
+    const std::optional<ChosenFile> chosen = SplitChosenPath(path);
+    if (!chosen) return std::nullopt;
+
+    context.state.TransferPath = chosen->directory;
+    context.state.ZX81Format = chosen->extension;
+    context.settings.DefaultPath = chosen->directory;
+    context.options.setDirectory(chosen->directory);
+    return Zx81Choice{zx81::EncodeZX81Name(chosen->baseName), chosen->baseName};
+}
+
+void SendZX81Program(serial::Context& context, QByteArray& buffer, const QString& pcBaseName,
+                     QString& defaultExtension) {
+    serial::TransferState& state = context.state;
+    serial::Display& display = context.display;
+
+    // The name the emulated ZX81 asked for; what follows its flagged byte is dropped.
+    for (;;) {
+        serial::ReadChunk(context, buffer);
+        const qsizetype end = NameEnd(buffer);
+        if (end >= 0) {
+            buffer.truncate(end + 1);
+            state.NameComplete = true;
+        }
+        YieldPass(context, end < 0);
+        if (state.AbortFlag) {
+            buffer.clear();
+            return;
+        }
+        if (end >= 0) break;
+    }
+    const QByteArray name = buffer;
+
+    const QString text = pcBaseName.isEmpty() ? zx81::DecodeZX81Name(name) : pcBaseName;
+    const ResolvedName resolved =
+        ResolveCassetteName(text, Side::Load, context.settings.PcPathMode,
+                            context.settings.DefaultPath, state.TransferPath);
+    state.TransferPath = resolved.TransferPath;
+    QString baseName = resolved.baseName;
+    if (resolved.listing) {
+        BuildDirectoryListing(context, state.TransferPath);
+        baseName = kListingName;
+    }
+    display.ShowNameDump(name);
+    QString extension = resolved.extension;
+    if (extension.isEmpty())
+        extension = QLatin1Char('.') +
+                    (pcBaseName.isEmpty() ? context.options.zx81Format() : defaultExtension);
+    display.setDetail(Detail::Filename, baseName + extension);
+    display.setDetail(Detail::Filepath, state.TransferPath);
+
+    // A name that reaches outside the transfer directory names no file by itself.
+    std::optional<QString> path;
+    if (!resolved.outsideDirectory) path = FindByName(context, baseName, extension);
+    if (!path) {
+        const std::optional<Zx81Choice> choice = ChooseZX81File(context);
+        if (!choice) {
+            buffer.clear();
+            return;
+        }
+        baseName = choice->baseName;
+        extension = QLatin1Char('.') + state.ZX81Format;
+        path = ExistingFile(state.TransferPath + baseName + extension);
+    }
+    display.setDetail(Detail::Filename, baseName + extension);
+    display.setDetail(Detail::Filepath, state.TransferPath);
+
+    std::optional<QByteArray> bytes;
+    if (path) bytes = platform::ReadWholeFile(*path);
+    if (!bytes) {
+        ReportFailure(context, buffer, kInvalidFile);
+        return;
+    }
+    QByteArray image = *bytes;
+    if (IsP81(extension)) {
+        // No flagged byte: the whole file is a name, and no image is left.
+        const QByteArray stored = StoredName(image);
+        image = stored.isEmpty() ? QByteArray() : image.mid(stored.size());
+    }
+    const std::optional<int> eline = ImageEline(image, kZx81ElineOffset);
+    if (image.size() < kZx81SystemVariables || image.size() > kLargestImage || !eline ||
+        *eline < kZx81ImageStart || *eline > kLargestEline) {
+        ReportFailure(context, buffer, kInvalidFile);
+        return;
+    }
+    state.EndAddress = *eline;
+    for (int i = 0; i < kZx81SystemVariables; ++i)
+        display.AppendDumpLine(kZx81ImageStart + i, static_cast<quint8>(image[i]));
+    const QByteArray data = name + image.left(*eline - kZx81ImageStart);
+    display.setDetail(Detail::FileLength, SendForm(image.size()));
+    display.setDetail(Detail::ProgramLength, SendForm(*eline - kZx81ImageStart));
+    display.setDetail(Detail::StartAddr, SendForm(kZx81ImageStart));
+    display.setDetail(Detail::EndAddr, SendForm(*eline - 1));
+    display.setProgressMax(static_cast<float>(data.size()));
+    display.setStatus(QStringLiteral("Sending..."));
+
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        if (!context.port.writeByte(data[i])) {
+            ReportFailure(context, buffer, kInvalidFile);
+            return;
+        }
+        (void)display.setProgressValue(static_cast<float>(i + 1));
+        context.yield();
+        if (state.AbortFlag) break;
+    }
+    // The generated listing is only there to be sent.
+    if (baseName == kListingName) {
+        if (auto listing = ExistingFile(state.TransferPath + kListingName + extension))
+            QFile::remove(*listing);
+    }
+    buffer.clear();
+}
+
+}  // namespace transfer

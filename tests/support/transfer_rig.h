@@ -1,0 +1,79 @@
+#pragma once
+
+#include "support/fakes.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A whole context in a fresh temporary directory, with the emulated machine sending one
+// byte per DTR raise, and a yield that records each pass.
+struct TransferRig {
+    explicit TransferRig(SimulatedPeer::Pacing pacing = SimulatedPeer::Pacing::OneBytePerRaise);
+
+    // The per-transfer state as the dispatcher sets it for a command byte.
+    void startRequest(qint32 currentAddress, qint32 linkState);
+
+    QString dir() const { return root.path() + u'/'; }
+    // Every entry of a directory (relative to dir()), hidden files included: temporary
+    // files left behind would show here.
+    std::vector<std::string> entries(const QString& sub = QString()) const;
+
+    QTemporaryDir root;
+    Rig rig;
+    serial::Context& context = rig.context;
+    SimulatedPeer& peer = rig.peer;
+    serial::TransferState& state = rig.state;
+    serial::Display& display = rig.display;
+
+    // Runs at every yield, before the event loop does.
+    std::function<void()> onYield;
+    int yields = 0;
+    // What the PC had written to the line, and the progress value, at every yield.
+    std::vector<qsizetype> writtenAtYield;
+    std::vector<float> progressAtYield;
+    // A transfer that would wait for ever is reset after this many passes.
+    int passLimit = 200'000;
+    bool stalled = false;
+};
+
+// The bytes of a program's memory image: from the start address up to E_LINE - 1, with
+// E_LINE at elineOffset and a pattern elsewhere. length overrides the image length.
+QByteArray Zx81Image(int eline, qsizetype length = -1);
+QByteArray Zx80Image(int eline, qsizetype length = -1);
+
+void WriteFile(const QString& path, const QByteArray& bytes);
+QByteArray ReadFile(const QString& path);
+// A file at path that exists but whose reads fail, even for the superuser.
+void PlaceUnreadableFile(const QString& path);
+
+// Makes a directory refuse new entries for as long as it lives, for the superuser too
+// where the file system allows it. active() is false when that could not be done.
+class ReadOnlyDirectory {
+  public:
+    explicit ReadOnlyDirectory(const QString& path);
+    ~ReadOnlyDirectory();
+    bool active() const { return active_; }
+
+  private:
+    QString path_;
+    bool immutable_ = false;
+    bool active_ = false;
+};
+
+// Limits the size of files the process writes, as a full disk would, for its lifetime.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(qint64 bytes);
+    ~FileSizeLimit();
+
+  private:
+    struct Saved;
+    std::unique_ptr<Saved> saved_;
+};
