@@ -16,7 +16,8 @@ namespace {
 
 // The program's wiring: every new line reloads the Printer Output window.
 struct WindowRig : PrintoutRig {
-    WindowRig() {
+    WindowRig()
+    {
         context.loadPrintout = [this] {
             ++printoutLoads;
             window.LoadPrintout();
@@ -27,13 +28,15 @@ struct WindowRig : PrintoutRig {
     PrintoutWindow window{context};
 };
 
-QByteArray PrintoutOfHeight(qint64 rows) {
+QByteArray PrintoutOfHeight(qint64 rows)
+{
     return *printer::PrintoutHeader(rows) + QByteArray(rows * printer::kRowBytes, '\0');
 }
 
 }  // namespace
 
-TEST(FrmPrintout, ScrollsToTheNewestLineWithinTheRangeOfItsHeight) {
+TEST(FrmPrintout, ScrollsToTheNewestLineWithinTheRangeOfItsHeight)
+{
     const struct {
         const char* what;
         std::optional<qint64> rows;  // nothing: no printout file
@@ -64,7 +67,8 @@ TEST(FrmPrintout, ScrollsToTheNewestLineWithinTheRangeOfItsHeight) {
     }
 }
 
-TEST(FrmPrintout, ShowsTheEndOfALongPrintoutAndScrollsBackToItsStart) {
+TEST(FrmPrintout, ShowsTheEndOfALongPrintoutAndScrollsBackToItsStart)
+{
     // 5,000 lines: 40,000 rows, past the 16-bit scroll range and any one pixmap.
     WindowRig rig;
     QByteArray file = BlankPrintout(5000);
@@ -95,7 +99,8 @@ TEST(FrmPrintout, ShowsTheEndOfALongPrintoutAndScrollsBackToItsStart) {
     EXPECT_EQ(shown.pixel(0, 289), qRgb(255, 255, 255));
 }
 
-TEST(FrmPrintout, FeedAddsABlankLinePerMousePressWhicheverButton) {
+TEST(FrmPrintout, FeedAddsABlankLinePerMousePressWhicheverButton)
+{
     for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
         WindowRig rig;
         FrmPrintout& form = rig.window.form();
@@ -113,7 +118,8 @@ TEST(FrmPrintout, FeedAddsABlankLinePerMousePressWhicheverButton) {
     }
 }
 
-TEST(FrmPrintout, HoldingFeedAddsALineAtEveryTickUntilReleased) {
+TEST(FrmPrintout, HoldingFeedAddsALineAtEveryTickUntilReleased)
+{
     WindowRig rig;
     FrmPrintout& form = rig.window.form();
     form.show();
@@ -134,7 +140,8 @@ TEST(FrmPrintout, HoldingFeedAddsALineAtEveryTickUntilReleased) {
     EXPECT_EQ(form.pictureHeight(), fed * 8 * 15);
 }
 
-TEST(FrmPrintout, FeedActivatedFromTheKeyboardAddsNothing) {
+TEST(FrmPrintout, FeedActivatedFromTheKeyboardAddsNothing)
+{
     WindowRig rig;
     FrmPrintout& form = rig.window.form();
     form.show();
@@ -152,7 +159,8 @@ TEST(FrmPrintout, FeedActivatedFromTheKeyboardAddsNothing) {
     EXPECT_FALSE(form.Timer1.isActive());
 }
 
-TEST(FrmPrintout, SaveAsksForATargetAndReplacesItWithoutQuestion) {
+TEST(FrmPrintout, SaveAsksForATargetAndReplacesItWithoutQuestion)
+{
     WindowRig rig;
     rig.writePrintout(BlankPrintout(3));
     QTemporaryDir target;
@@ -185,7 +193,8 @@ TEST(FrmPrintout, SaveAsksForATargetAndReplacesItWithoutQuestion) {
     EXPECT_TRUE(rig.messages.shown.empty());
 }
 
-TEST(FrmPrintout, SaveWithNoPrintoutLeavesTheTargetAsItWas) {
+TEST(FrmPrintout, SaveWithNoPrintoutLeavesTheTargetAsItWas)
+{
     WindowRig rig;
     QTemporaryDir target;
     const QString chosen = target.filePath("keep.bmp");
@@ -202,7 +211,8 @@ TEST(FrmPrintout, SaveWithNoPrintoutLeavesTheTargetAsItWas) {
     EXPECT_TRUE(rig.messages.shown.empty());
 }
 
-TEST(FrmPrintout, ClearDeletesThePrintoutAndShowsEmptyPaper) {
+TEST(FrmPrintout, ClearDeletesThePrintoutAndShowsEmptyPaper)
+{
     for (bool withFile : {true, false}) {
         WindowRig rig;
         if (withFile) rig.writePrintout(BlankPrintout(40));
@@ -224,7 +234,8 @@ TEST(FrmPrintout, ClearDeletesThePrintoutAndShowsEmptyPaper) {
     }
 }
 
-TEST(FrmPrintout, StandsLeftOfTheMainWindowButNeverPastTheScreenEdge) {
+TEST(FrmPrintout, StandsLeftOfTheMainWindowButNeverPastTheScreenEdge)
+{
     const struct {
         QRect main;
         int left;  // minus the window's own width where negative
@@ -246,7 +257,8 @@ TEST(FrmPrintout, StandsLeftOfTheMainWindowButNeverPastTheScreenEdge) {
     }
 }
 
-TEST(FrmPrintout, ControlsStandAtTheirPlaces) {
+TEST(FrmPrintout, ControlsStandAtTheirPlaces)
+{
     WindowRig rig;
     FrmPrintout& form = rig.window.form();
     EXPECT_EQ(form.windowTitle(), "Tolvane - Printer Output");
@@ -272,7 +284,8 @@ TEST(FrmPrintout, ControlsStandAtTheirPlaces) {
     EXPECT_FALSE(form.FeedHeld);
 }
 
-TEST(FrmPrintout, HiddenItKeepsFollowingThePrintout) {
+TEST(FrmPrintout, HiddenItKeepsFollowingThePrintout)
+{
     WindowRig rig;
     rig.window.ShowBeside(QRect(500, 100, 400, 300));
     FrmPrintout& form = rig.window.form();
@@ -287,7 +300,8 @@ TEST(FrmPrintout, HiddenItKeepsFollowingThePrintout) {
     EXPECT_EQ(form.VScroll1->value(), 120);
 }
 
-TEST(FrmPrintout, TheCloseBoxDiscardsTheWindowAndTheNextUseLoadsItAgain) {
+TEST(FrmPrintout, TheCloseBoxDiscardsTheWindowAndTheNextUseLoadsItAgain)
+{
     WindowRig rig;
     rig.window.ShowBeside(QRect(500, 100, 400, 300));
     QTest::mousePress(rig.window.form().cmdFeed, Qt::LeftButton);  // held when closed
@@ -308,7 +322,8 @@ TEST(FrmPrintout, TheCloseBoxDiscardsTheWindowAndTheNextUseLoadsItAgain) {
     EXPECT_EQ(rig.lines(), 37);
 }
 
-TEST(FrmPrintout, APrintoutThatHoldsNoPictureIsReportedAndTheWindowGoesOn) {
+TEST(FrmPrintout, APrintoutThatHoldsNoPictureIsReportedAndTheWindowGoesOn)
+{
     WindowRig rig;
     FrmPrintout& form = rig.window.form();
     rig.writePrintout("not a picture at all, but long enough to have a height field");

@@ -11,7 +11,8 @@ namespace {
 // One timeline for the emulated machine's pauses and the idle clock: every reading of
 // the clock moves it on by a millisecond, so a quiet link always runs out of time.
 struct FakeTime {
-    explicit FakeTime(PrintoutRig& rig, qint64 startMs) : ms(startMs) {
+    explicit FakeTime(PrintoutRig& rig, qint64 startMs) : ms(startMs)
+    {
         rig.peer.setClock([this] { return ms; });
         rig.context.clock = [this] { return ++ms / 1000; };
     }
@@ -20,7 +21,8 @@ struct FakeTime {
 
 }  // namespace
 
-TEST(Printing, AWholeLineInTheBufferIsPrintedWithoutTouchingThePort) {
+TEST(Printing, AWholeLineInTheBufferIsPrintedWithoutTouchingThePort)
+{
     PrintoutRig rig;
     int yields = 0;
     rig.context.yield = [&] { ++yields; };
@@ -44,7 +46,8 @@ TEST(Printing, AWholeLineInTheBufferIsPrintedWithoutTouchingThePort) {
     EXPECT_TRUE(IsDot(image, 255, 15));  // the second below it
 }
 
-TEST(Printing, CollectsTheLineFromTheLinkAndLeavesWhatFollowsIt) {
+TEST(Printing, CollectsTheLineFromTheLinkAndLeavesWhatFollowsIt)
+{
     for (auto pacing : {SimulatedPeer::Pacing::Instant, SimulatedPeer::Pacing::OneBytePerRaise}) {
         PrintoutRig rig(pacing);
         FakeTime time(rig, 5'000'000);
@@ -67,7 +70,8 @@ TEST(Printing, CollectsTheLineFromTheLinkAndLeavesWhatFollowsIt) {
     }
 }
 
-TEST(Printing, AHeaderThatDiffersInAnyByteDropsExactlyFiveBytes) {
+TEST(Printing, AHeaderThatDiffersInAnyByteDropsExactlyFiveBytes)
+{
     const QByteArray header = WireLine({});
     for (int at = 0; at < 5; ++at) {
         PrintoutRig rig;
@@ -84,7 +88,8 @@ TEST(Printing, AHeaderThatDiffersInAnyByteDropsExactlyFiveBytes) {
     }
 }
 
-TEST(Printing, ALinkThatFallsSilentEndsTheLineWithNothingPrinted) {
+TEST(Printing, ALinkThatFallsSilentEndsTheLineWithNothingPrinted)
+{
     const struct {
         const char* what;
         QByteArray sent;
@@ -112,7 +117,8 @@ TEST(Printing, ALinkThatFallsSilentEndsTheLineWithNothingPrinted) {
     }
 }
 
-TEST(Printing, ColumnsTricklingInWithGapsUnderASecondStillMakeALine) {
+TEST(Printing, ColumnsTricklingInWithGapsUnderASecondStillMakeALine)
+{
     PrintoutRig rig;
     FakeTime time(rig, 9'000'000);
     int yields = 0;
@@ -135,7 +141,8 @@ TEST(Printing, ColumnsTricklingInWithGapsUnderASecondStillMakeALine) {
     EXPECT_TRUE(IsDot(image, 255, 7));
 }
 
-TEST(Printing, GivesUpAtTheFirstReadingTwoWholeSecondsPastTheLastActivity) {
+TEST(Printing, GivesUpAtTheFirstReadingTwoWholeSecondsPastTheLastActivity)
+{
     // The idle clock reads whole seconds: what counts is which seconds the last activity
     // and the reading fall in, not how much time lies between them.
     const struct {
