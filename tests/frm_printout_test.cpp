@@ -91,7 +91,13 @@ TEST(FrmPrintout, ShowsTheEndOfALongPrintoutAndScrollsBackToItsStart)
     EXPECT_EQ(shown.pixel(0, 288), qRgb(128, 128, 128));  // below the paper
     EXPECT_EQ(shown.pixel(257, 100), qRgb(128, 128, 128));
 
-    form.VScroll1->setValue(0);
+    form.VScroll1->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(form.pictureTop(), -(maximum - form.VScroll1->singleStep()));
+    // A dragged thumb moves the paper only when it is let go.
+    form.VScroll1->setSliderDown(true);
+    form.VScroll1->setSliderPosition(0);
+    EXPECT_EQ(form.pictureTop(), -(maximum - form.VScroll1->singleStep()));
+    form.VScroll1->setSliderDown(false);
     EXPECT_EQ(form.pictureTop(), 0);
     shown = form.Picture2->grab().toImage();
     EXPECT_TRUE(IsDot(shown, 255, 0));
@@ -126,6 +132,12 @@ TEST(FrmPrintout, HoldingFeedAddsALineAtEveryTickUntilReleased)
     QTest::mousePress(form.cmdFeed, Qt::LeftButton);
     QTest::mousePress(form.cmdFeed, Qt::RightButton);  // a second press while held: nothing
     ASSERT_EQ(rig.lines(), 1);
+    // Each tick stops the timer while its line is added, so ticks never pile up.
+    std::vector<bool> timerRunningWhileAdding;
+    rig.context.loadPrintout = [&] {
+        timerRunningWhileAdding.push_back(form.Timer1.isActive());
+        rig.window.LoadPrintout();
+    };
 
     ASSERT_TRUE(ProcessEventsUntil([&] { return rig.lines() >= 3; }));
     EXPECT_TRUE(form.FeedHeld);
@@ -138,6 +150,7 @@ TEST(FrmPrintout, HoldingFeedAddsALineAtEveryTickUntilReleased)
     QTest::mouseRelease(form.cmdFeed, Qt::RightButton);
     EXPECT_EQ(rig.lines(), fed);
     EXPECT_EQ(form.pictureHeight(), fed * 8 * 15);
+    EXPECT_EQ(timerRunningWhileAdding, std::vector<bool>(fed - 1, false));
 }
 
 TEST(FrmPrintout, FeedActivatedFromTheKeyboardAddsNothing)
