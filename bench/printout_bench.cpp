@@ -1,11 +1,15 @@
+#include "link/qt_serial_port.h"
 #include "printer/bitmap.h"
 #include "printer/frm_printout.h"
+#include "printer/printing.h"
 #include "printer/printout_file.h"
 #include "support/fakes.h"
+#include "support/pty.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -85,3 +89,31 @@ void BM_PrintedLine(benchmark::State& state)
     state.counters["growth_per_file_byte"] = peakGrowth / double(start.size());
 }
 BENCHMARK(BM_PrintedLine)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A printer line whose header never comes, on a real serial device: the wait gives up
+// after one to two seconds of silence. Its processor time shows whether it spins.
+void BM_PrintingWaitsOutASilentLink(benchmark::State& state)
+{
+    Pty pty;
+    serial::QtSerialPort port(pty.deviceName());
+    if (!pty.ok() || !port.open()) {
+        state.SkipWithError("no pseudo-terminal");
+        return;
+    }
+    Rig rig;
+    serial::Context context{port,         rig.state,
+                            rig.settings, rig.display,
+                            rig.options,  rig.dialogs,
+                            rig.messages, [] {},
+                            [] {},        [] { return QDateTime::currentSecsSinceEpoch(); },
+                            QString()};
+    for (auto _ : state) {
+        QByteArray buffer("\x31\x1B", 2);
+        printer::Printing(context, buffer);
+    }
+}
+BENCHMARK(BM_PrintingWaitsOutASilentLink)
+    ->Iterations(3)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);

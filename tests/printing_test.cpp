@@ -1,8 +1,12 @@
 #include "printer/printing.h"
+#include "link/qt_serial_port.h"
 #include "printer/bitmap.h"
 #include "support/printout_fixture.h"
+#include "support/pty.h"
 
 #include <gtest/gtest.h>
+
+#include <QDateTime>
 
 using printer::Printing;
 
@@ -169,4 +173,33 @@ TEST(Printing, GivesUpAtTheFirstReadingTwoWholeSecondsPastTheLastActivity)
         EXPECT_TRUE(buffer.isEmpty());
         EXPECT_EQ(rig.peer.unsent(), c.printed ? 0 : 256);
     }
+}
+
+TEST(Printing, TakesALineFromARealSerialDevice)
+{
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    serial::QtSerialPort port(pty.deviceName());
+    ASSERT_TRUE(port.open());
+    PrintoutRig rig;
+    serial::Context context{port,         rig.state,
+                            rig.settings, rig.display,
+                            rig.options,  rig.dialogs,
+                            rig.messages, [] {},
+                            [] {},        [] { return QDateTime::currentSecsSinceEpoch(); },
+                            QString()};
+    const QByteArray wire = WireLine(Line({{0, 128}, {128, 3}}));
+    ASSERT_TRUE(pty.write(wire.left(100)));
+    QByteArray buffer;
+    ASSERT_TRUE(pty.write(wire.mid(100)));
+
+    Printing(context, buffer);
+
+    EXPECT_TRUE(buffer.isEmpty());
+    const QImage image = rig.printoutImage();
+    ASSERT_EQ(image.height(), 8);
+    EXPECT_TRUE(IsDot(image, 0, 0));
+    EXPECT_TRUE(IsDot(image, 128, 6));
+    EXPECT_TRUE(IsDot(image, 128, 7));
+    EXPECT_TRUE(rig.messages.shown.empty());
 }
