@@ -1,10 +1,12 @@
-#include <QCoreApplication>
-
 #include <benchmark/benchmark.h>
 
-// The transfers and the simulated machine run on an event loop, as in the program.
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+#include <QApplication>
+
+// The benchmarks drive windows too: they need the toolkit, with no screen required.
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

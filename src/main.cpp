@@ -1,7 +1,40 @@
+#include "app/frm_main.h"
+#include "app/qt_dialogs.h"
+#include "link/event_pump.h"
+#include "link/qt_serial_port.h"
+#include "platform/paths.h"
+
 #include <QApplication>
+#include <QDateTime>
+#include <QFont>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    return 0;
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tolvane"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    // The windows are laid out in twips for an 8-point dialog font.
+    QFont font = QApplication::font();
+    font.setPointSize(8);
+    QApplication::setFont(font);
+
+    serial::QtSerialPort port(QStringLiteral(TOLVANE_SERIAL_PORT));
+    app::QtFileDialogs dialogs;
+    app::QtMessageBoxes messages;
+    app::Services services{
+        port,
+        dialogs,
+        messages,
+        platform::ProgramDir(),
+        platform::SettingsFilePath(),
+        serial::YieldToEventLoop,
+        // Whole seconds of a clock that does not jump with summer time.
+        [] { return QDateTime::currentSecsSinceEpoch(); },
+        [] { QApplication::quit(); },
+    };
+    app::FrmMain frmMain(services, serial::CommandTable());
+    dialogs.setParent(&frmMain);
+    messages.setParent(&frmMain);
+    frmMain.Form_Load();
+    return application.exec();
 }

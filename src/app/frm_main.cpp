@@ -1,0 +1,265 @@
+#include "app/frm_main.h"
+
+#include "app/app_icon.h"
+#include "app/frm_about.h"
+#include "app/settings.h"
+#include "app/twips.h"
+#include "link/serial_port.h"
+#include "options/frm_options.h"
+#include "platform/file_io.h"
+#include "platform/paths.h"
+#include "printer/frm_printout.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QGroupBox>
+#include <QLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+
+namespace app {
+
+namespace {
+
+// The controls are laid out in a client area of this size, below the menu bar.
+constexpr int kClientWidth = 5040;
+constexpr int kClientHeight = 4800;
+
+QLineEdit* DetailBox(QWidget* frame, QRect place, bool centred)
+{
+    auto* box = new QLineEdit(frame);
+    box->setGeometry(place);
+    box->setReadOnly(true);  // selectable and copyable; only the program writes here
+    if (centred) box->setAlignment(Qt::AlignCenter);
+    return box;
+}
+
+void Label(QWidget* frame, const QString& text, QRect place, Qt::Alignment align = Qt::AlignLeft)
+{
+    auto* label = new QLabel(text, frame);
+    label->setGeometry(place);
+    label->setAlignment(align | Qt::AlignVCenter);
+    // Fonts wider than the one the layout was drawn for must not clip a caption.
+    if (label->sizeHint().width() > place.width()) label->resize(label->sizeHint().width(), place.height());
+}
+
+QString WithSeparator(QString path)
+{
+    if (!path.endsWith(platform::HostSeparator())) path += platform::HostSeparator();
+    return path;
+}
+
+}  // namespace
+
+FrmMain::FrmMain(Services services, serial::Handlers handlers) : services_(std::move(services))
+{
+    setWindowTitle(serial::kAppTitle);
+    setWindowIcon(AppIcon());
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    BuildControls();
+    BuildMenus();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    frmOptions_ = std::make_unique<options::FrmOptions>(settings_);
+    frmOptions_->setWindowIcon(AppIcon());
+    context_ = std::make_unique<serial::Context>(serial::Context{
+        services_.port, state_, settings_, display_, *frmOptions_, services_.dialogs,
+        services_.messages, services_.yield, [this] { frmPrintout_->LoadPrintout(); },
+        services_.clock, services_.programDir});
+    frmPrintout_ = std::make_unique<printer::PrintoutWindow>(*context_);
+    frmPrintout_->setWindowIcon(AppIcon());
+    dispatcher_ = std::make_unique<serial::Dispatcher>(*context_, std::move(handlers));
+
+    display_.setChangeHook([this](serial::Display::Field field, serial::Detail which,
+                                  const QString& text) { OnDisplayChanged(field, which, text); });
+    services_.port.setEventHandler([this](serial::PortEvent event) { dispatcher_->OnComm(event); });
+}
+
+FrmMain::~FrmMain()
+{
+    services_.port.setEventHandler({});
+    display_.setChangeHook({});
+}
+
+void FrmMain::BuildControls()
+{
+    auto* client = new QWidget(this);
+    client->setFixedSize(Px(kClientWidth), Px(kClientHeight));
+    setCentralWidget(client);
+
+    Frame1 = new QGroupBox(QStringLiteral("Program Details"), client);
+    Frame1->setGeometry(TwipRect(120, 0, 3855, 2295));
+    Label(Frame1, QStringLiteral("File Name"), TwipRect(120, 360, 975, 255));
+    txtFilename = DetailBox(Frame1, TwipRect(1440, 360, 2295, 285), false);
+    Label(Frame1, QStringLiteral("File Path"), TwipRect(120, 720, 1095, 255));
+    txtFilepath = DetailBox(Frame1, TwipRect(1440, 720, 2295, 285), false);
+    Label(Frame1, QStringLiteral("File Length"), TwipRect(120, 1080, 1095, 255));
+    txtFileLength = DetailBox(Frame1, TwipRect(1440, 1080, 855, 285), true);
+    Label(Frame1, QStringLiteral("Program Length"), TwipRect(120, 1440, 1215, 255));
+    txtProgramLength = DetailBox(Frame1, TwipRect(1440, 1440, 855, 285), true);
+    Label(Frame1, QStringLiteral("Address Range"), TwipRect(120, 1800, 1215, 255));
+    txtStartAddr = DetailBox(Frame1, TwipRect(1440, 1800, 855, 285), true);
+    Label(Frame1, QStringLiteral("-"), TwipRect(2280, 1800, 255, 285), Qt::AlignHCenter);
+    txtEndAddr = DetailBox(Frame1, TwipRect(2520, 1800, 855, 285), true);
+
+    Frame2 = new QGroupBox(QStringLiteral("Program Info"), client);
+    Frame2->setGeometry(TwipRect(120, 2400, 3855, 1935));
+    txtProgramInfo = new QPlainTextEdit(Frame2);
+    txtProgramInfo->setGeometry(TwipRect(120, 240, 3615, 1575));
+    txtProgramInfo->setReadOnly(true);
+    txtProgramInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtProgramInfo->setLineWrapMode(QPlainTextEdit::NoWrap);
+
+    lblStatus = new QLabel(client);
+    lblStatus->setGeometry(TwipRect(4080, 120, 855, 255));
+
+    cmdClear = new QPushButton(QStringLiteral("R&eset"), client);
+    cmdClear->setGeometry(TwipRect(4080, 1920, 855, 375));
+    connect(cmdClear, &QPushButton::clicked, this, [this] { dispatcher_->Reset(); });
+
+    cmdExit = new QPushButton(QStringLiteral("E&xit"), client);
+    cmdExit->setGeometry(TwipRect(4080, 4320, 855, 375));
+    connect(cmdExit, &QPushButton::clicked, this, &FrmMain::ExitAction);
+
+    ProgressBar1 = new QProgressBar(client);
+    ProgressBar1->setGeometry(TwipRect(120, 4440, 3855, 255));
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setRange(0, 13);
+    ProgressBar1->setValue(0);
+}
+
+void FrmMain::BuildMenus()
+{
+    QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
+    FileMenu_Exit = fileMenu->addAction(QStringLiteral("E&xit"), this, &FrmMain::ExitAction);
+    QMenu* optionsMenu = menuBar()->addMenu(QStringLiteral("&View"));
+    OptionsMenu_FilePath = optionsMenu->addAction(QStringLiteral("File &Path"), this,
+                                                  &FrmMain::OptionsMenu_FilePath_Click);
+    OptionsMenu_Printout = optionsMenu->addAction(QStringLiteral("Printer &Output"), this,
+                                                  &FrmMain::OptionsMenu_Printout_Click);
+    QMenu* helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
+    HelpMenu_About = helpMenu->addAction(QStringLiteral("&About Tolvane..."), this,
+                                         &FrmMain::HelpMenu_About_Click);
+}
+
+void FrmMain::OnDisplayChanged(serial::Display::Field field, serial::Detail which,
+                               const QString& text)
+{
+    using Field = serial::Display::Field;
+    switch (field) {
+    case Field::Detail: {
+        QLineEdit* boxes[] = {txtFilename,      txtFilepath,  txtFileLength,
+                              txtProgramLength, txtStartAddr, txtEndAddr};
+        boxes[static_cast<int>(which)]->setText(display_.detail(which));
+        break;
+    }
+    case Field::ProgramInfoReplaced:
+        txtProgramInfo->setPlainText(QString(display_.programInfo()).remove(u'\r'));
+        break;
+    case Field::ProgramInfoAppended: {
+        QTextCursor cursor(txtProgramInfo->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(QString(text).remove(u'\r'));
+        break;
+    }
+    case Field::Status:
+        lblStatus->setText(display_.status());
+        break;
+    case Field::Progress:
+        ProgressBar1->setRange(qRound(display_.progressMin()), qRound(display_.progressMax()));
+        ProgressBar1->setValue(qRound(display_.progressValue()));
+        break;
+    }
+}
+
+void FrmMain::Form_Load()
+{
+    // Every step runs with errors ignored; none of them can stop the program starting.
+    state_.PrintingFlag = false;
+    QFile file(services_.settingsPath);
+    std::optional<QByteArray> bytes;
+    if (file.exists()) bytes = platform::ReadWholeFile(services_.settingsPath);
+    const StoredSettings stored = ParseSettings(bytes, services_.programDir);
+    settings_.DefaultPath = stored.DefaultPath;
+    settings_.PcPathMode = stored.PcPathMode;
+
+    // The first use of the options window loads it: Dir1 takes DefaultPath, chkPath the mode.
+    frmOptions_->Load();
+    frmOptions_->setZx81Format(stored.zx81Format);
+    frmOptions_->setZx80Format(stored.zx80Format);
+    settings_.DefaultPath = WithSeparator(settings_.DefaultPath);
+    state_.AbortFlag = false;
+
+    show();
+    if (const QScreen* screen = this->screen()) {
+        const QRect available = screen->geometry();
+        const QSize frame = frameGeometry().size();
+        move(available.left() + (available.width() - frame.width()) / 2,
+             available.top() + (available.height() - frame.height()) / 2);
+    }
+    if (stored.showOptions) OptionsMenu_FilePath_Click();
+    frmPrintout_->form();  // loaded hidden; its load steps read the printout
+    if (stored.showPrintout) OptionsMenu_Printout_Click();
+
+    services_.port.open();
+    state_.LinkState = 0;
+    services_.port.setDtr(true);
+}
+
+void FrmMain::SaveSettings()
+{
+    StoredSettings stored;
+    stored.DefaultPath = settings_.DefaultPath;
+    stored.PcPathMode = settings_.PcPathMode;
+    stored.showOptions = frmOptions_->isVisible();
+    stored.showPrintout = frmPrintout_->isVisible();
+    stored.zx81Format = frmOptions_->zx81Format();
+    stored.zx80Format = frmOptions_->zx80Format();
+    if (const auto failure = platform::WriteFileSafely(services_.settingsPath, FormatSettings(stored)))
+        services_.messages.show(serial::kAppTitle,
+                                QStringLiteral("The settings could not be saved to %1: %2")
+                                    .arg(services_.settingsPath, *failure));
+}
+
+void FrmMain::ExitAction()
+{
+    if (exiting_) return;
+    exiting_ = true;
+    SaveSettings();
+    // The program ends at once for the user: no window is left and a transfer under way
+    // stops at its next check, closing its file as a Reset would.
+    state_.AbortFlag = true;
+    frmOptions_->hide();
+    if (printer::FrmPrintout* printout = frmPrintout_->loaded()) printout->hide();
+    hide();
+    if (services_.endProgram) services_.endProgram();
+}
+
+void FrmMain::closeEvent(QCloseEvent* event)
+{
+    ExitAction();
+    event->accept();
+}
+
+void FrmMain::OptionsMenu_FilePath_Click()
+{
+    const QScreen* screen = this->screen();
+    frmOptions_->ViewFilePath(frameGeometry(), screen ? screen->geometry().width() : 0);
+}
+
+void FrmMain::OptionsMenu_Printout_Click() { frmPrintout_->ShowBeside(frameGeometry()); }
+
+void FrmMain::HelpMenu_About_Click()
+{
+    FrmAbout about(this);
+    about.exec();
+}
+
+}  // namespace app

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "link/context.h"
+#include "link/dispatcher.h"
+#include "link/display.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace options {
+class FrmOptions;
+}
+namespace printer {
+class PrintoutWindow;
+}
+
+namespace app {
+
+// What the main window is given from outside: the link, the dialogs, the clock and the
+// places of its files. The program passes the real ones; tests pass fakes.
+struct Services {
+    serial::SerialPort& port;
+    serial::FileDialogs& dialogs;
+    serial::MessageBoxes& messages;
+    QString programDir;    // holds "Tolvane.bin"; the first default directory
+    QString settingsPath;  // "Tolvane.ini"
+    std::function<void()> yield;
+    std::function<qint64()> clock;  // whole seconds
+    std::function<void()> endProgram;  // the last step of the Exit action
+};
+
+// The main window: owner of the per-transfer state, the display, the shared settings
+// and the link's dispatcher.
+class FrmMain : public QMainWindow {
+public:
+    FrmMain(Services services, serial::Handlers handlers);
+    ~FrmMain() override;
+
+    // Start-up: restores the last run, shows the windows, opens the link, raises DTR.
+    void Form_Load();
+    // Writes "Tolvane.ini"; reports a failure and keeps the old file whole.
+    void SaveSettings();
+    // Exit button, File > Exit and the close box.
+    void ExitAction();
+
+    void OptionsMenu_FilePath_Click();
+    void OptionsMenu_Printout_Click();
+    void HelpMenu_About_Click();
+
+    serial::TransferState& state() { return state_; }
+    serial::SharedSettings& settings() { return settings_; }
+    serial::Display& display() { return display_; }
+    serial::Dispatcher& dispatcher() { return *dispatcher_; }
+    serial::Context& context() { return *context_; }
+    options::FrmOptions& frmOptions() { return *frmOptions_; }
+    printer::PrintoutWindow& frmPrintout() { return *frmPrintout_; }
+
+    // The controls, which the display model drives.
+    QGroupBox* Frame1 = nullptr;
+    QLineEdit* txtFilename = nullptr;
+    QLineEdit* txtFilepath = nullptr;
+    QLineEdit* txtFileLength = nullptr;
+    QLineEdit* txtProgramLength = nullptr;
+    QLineEdit* txtStartAddr = nullptr;
+    QLineEdit* txtEndAddr = nullptr;
+    QGroupBox* Frame2 = nullptr;
+    QPlainTextEdit* txtProgramInfo = nullptr;
+    QLabel* lblStatus = nullptr;
+    QPushButton* cmdClear = nullptr;
+    QPushButton* cmdExit = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QAction* FileMenu_Exit = nullptr;
+    QAction* OptionsMenu_FilePath = nullptr;
+    QAction* OptionsMenu_Printout = nullptr;
+    QAction* HelpMenu_About = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildControls();
+    void BuildMenus();
+    void OnDisplayChanged(serial::Display::Field field, serial::Detail which, const QString& text);
+
+    Services services_;
+    serial::TransferState state_;
+    serial::SharedSettings settings_;
+    serial::Display display_;
+    std::unique_ptr<options::FrmOptions> frmOptions_;
+    std::unique_ptr<serial::Context> context_;
+    std::unique_ptr<printer::PrintoutWindow> frmPrintout_;
+    std::unique_ptr<serial::Dispatcher> dispatcher_;
+    bool exiting_ = false;
+};
+
+}  // namespace app

@@ -1,0 +1,95 @@
+#include "app/settings.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <cmath>
+#include <limits>
+
+namespace app {
+
+namespace {
+
+// Up to six lines, each read up to its CR with a following LF skipped; a line is only
+// there when some byte of it is.
+QStringList SettingsLines(const QByteArray& file)
+{
+    QStringList lines;
+    qsizetype pos = 0;
+    while (lines.size() < 6 && pos < file.size()) {
+        qsizetype end = file.indexOf('\r', pos);
+        if (end < 0) end = file.size();
+        lines << QString::fromUtf8(file.mid(pos, end - pos));
+        pos = end + 1;
+        if (pos < file.size() && file[pos] == '\n') ++pos;
+    }
+    return lines;
+}
+
+}  // namespace
+
+double ReadNumber(const QString& text)
+{
+    static const QRegularExpression number(
+        QStringLiteral(R"(^[ \t]*([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?))"));
+    const QRegularExpressionMatch match = number.match(text);
+    if (!match.hasMatch()) return 0;
+    bool ok = false;
+    const double value = match.captured(1).toDouble(&ok);
+    return ok ? value : 0;
+}
+
+std::optional<bool> ReadTruthValue(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return true;
+    if (trimmed.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) return false;
+    bool ok = false;
+    const double value = trimmed.toDouble(&ok);
+    if (!ok) return std::nullopt;
+    return value != 0;
+}
+
+StoredSettings ParseSettings(const std::optional<QByteArray>& file, const QString& programDir)
+{
+    StoredSettings settings;
+    settings.DefaultPath = programDir;
+    QString pcPathMode = QStringLiteral("0");
+    QString showOptions = QStringLiteral("False");
+    QString showPrintout = QStringLiteral("False");
+
+    const QStringList lines = file ? SettingsLines(*file) : QStringList();
+    QString* targets[] = {&settings.DefaultPath, &pcPathMode,           &showOptions,
+                          &showPrintout,         &settings.zx81Format, &settings.zx80Format};
+    for (qsizetype i = 0; i < lines.size(); ++i) *targets[i] = lines[i];
+
+    if (settings.zx81Format != QLatin1String("P81") && settings.zx81Format != QLatin1String("P"))
+        settings.zx81Format = QStringLiteral("P81");
+    if (settings.zx80Format != QLatin1String("P80") && settings.zx80Format != QLatin1String("O"))
+        settings.zx80Format = QStringLiteral("P80");
+
+    // Rounded half to even; a value that does not fit 16 bits leaves the mode at 0.
+    const double mode = std::nearbyint(ReadNumber(pcPathMode));
+    if (mode >= std::numeric_limits<qint16>::min() && mode <= std::numeric_limits<qint16>::max())
+        settings.PcPathMode = static_cast<qint16>(mode);
+
+    // A truth value that cannot be read shows its window.
+    settings.showOptions = ReadTruthValue(showOptions).value_or(true);
+    settings.showPrintout = ReadTruthValue(showPrintout).value_or(true);
+    return settings;
+}
+
+QByteArray FormatSettings(const StoredSettings& settings)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    // A number is written with its sign position (a space when not negative) and a space.
+    const QString mode = (settings.PcPathMode < 0 ? QString() : QStringLiteral(" ")) +
+                         QString::number(settings.PcPathMode) + QLatin1Char(' ');
+    const auto truth = [](bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); };
+    const QString text = settings.DefaultPath + crlf + mode + crlf + truth(settings.showOptions) +
+                         crlf + truth(settings.showPrintout) + crlf + settings.zx81Format + crlf +
+                         settings.zx80Format + crlf;
+    return text.toUtf8();
+}
+
+}  // namespace app

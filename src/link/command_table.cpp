@@ -1,0 +1,21 @@
+#include "link/dispatcher.h"
+
+#include "printer/printing.h"
+#include "transfer/transfers.h"
+
+namespace serial {
+
+Handlers CommandTable()
+{
+    Handlers handlers;
+    handlers.ReceiveZX81Program = transfer::ReceiveZX81Program;
+    handlers.SendZX81Program = transfer::SendZX81Program;
+    handlers.ChooseZX81File = transfer::ChooseZX81File;
+    handlers.ChooseZX80File = transfer::ChooseZX80File;
+    handlers.ReceiveZX80Program = transfer::ReceiveZX80Program;
+    handlers.SendZX80Program = transfer::SendZX80Program;
+    handlers.Printing = printer::Printing;
+    return handlers;
+}
+
+}  // namespace serial

@@ -1,0 +1,131 @@
+#include "link/dispatcher.h"
+
+#include "link/display.h"
+#include "link/protocol.h"
+
+namespace serial {
+
+namespace {
+const QString kReceiving = QStringLiteral("Receiving...");
+const QString kLoadRequest = QStringLiteral("Load Req...");
+const QString kPrinting = QStringLiteral("Printing...");
+}  // namespace
+
+Dispatcher::Dispatcher(Context& context, Handlers handlers)
+    : context_(context), handlers_(std::move(handlers))
+{
+}
+
+void Dispatcher::OnComm(PortEvent event)
+{
+    SerialPort& port = context_.port;
+    TransferState& state = context_.state;
+
+    port.setDtr(false);
+    // While a transfer yields, its own ReadChunk collects the bytes: only keep the
+    // emulated machine sending.
+    if (state.LinkState != kLinkIdle || event != PortEvent::Receive) {
+        port.setDtr(true);
+        return;
+    }
+    QByteArray buffer = port.readAll();
+    if (buffer.isEmpty()) {
+        port.setDtr(true);
+        return;
+    }
+    // A printer line is being collected (this is a modal loop inside it): its bytes are
+    // lost, and DTR stays with the printer.
+    if (state.PrintingFlag) return;
+
+    QString fileName;  // the last name a dialog gave in this burst
+    while (!buffer.isEmpty()) {
+        const auto command = static_cast<unsigned char>(buffer.front());
+        if (command != kPrinterCommand) ResetRequest();
+        switch (command) {
+        case kSaveCommand:
+            state.LinkState = kLinkSaving;
+            buffer.remove(0, 1);
+            context_.display.setStatus(kReceiving);
+            handlers_.ReceiveZX81Program(context_, buffer);
+            if (context_.options.isShown()) context_.options.RefreshOptionsWindow();
+            break;
+        case kLoadCommand: {
+            state.LinkState = kLinkLoading;
+            buffer.remove(0, 1);
+            context_.display.setStatus(kLoadRequest);
+            handlers_.SendZX81Program(context_, buffer, QString(), state.ZX81Format);
+            break;
+        }
+        case kLoadChosenCommand: {
+            state.LinkState = kLinkLoading;
+            buffer.remove(0, 1);
+            context_.display.setStatus(kLoadRequest);
+            // Whatever followed the command byte gives way to the chosen file's name.
+            const auto choice = handlers_.ChooseZX81File(context_);
+            buffer = choice ? choice->encodedName : QByteArray();
+            if (choice) fileName = choice->baseName;
+            if (!buffer.isEmpty())
+                handlers_.SendZX81Program(context_, buffer, fileName, state.ZX81Format);
+            break;
+        }
+        case kZX80LoadCommand:
+            state.CurrentAddress = 16384;
+            state.LinkState = kLinkLoading;
+            buffer.remove(0, 1);
+            context_.display.setStatus(kLoadRequest);
+            fileName = handlers_.ChooseZX80File(context_, true);
+            if (!fileName.isEmpty()) handlers_.SendZX80Program(context_, fileName);
+            break;
+        case kZX80SaveCommand:
+            state.CurrentAddress = 16384;
+            state.LinkState = kLinkSaving;
+            buffer.remove(0, 1);
+            context_.display.setStatus(kReceiving);
+            fileName = handlers_.ChooseZX80File(context_, false);
+            // Cancelled: what followed is read as further commands.
+            if (fileName.isEmpty()) break;
+            handlers_.ReceiveZX80Program(context_, fileName, buffer);
+            if (context_.options.isShown()) context_.options.RefreshOptionsWindow();
+            break;
+        default:
+            buffer.remove(0, 1);
+            if (command == kPrinterCommand) {
+                context_.display.setStatus(kPrinting);
+                state.PrintingFlag = true;
+                handlers_.Printing(context_, buffer);
+                state.PrintingFlag = false;
+            }
+            break;
+        }
+    }
+
+    // End of the burst.
+    context_.display.setStatus(QString());
+    (void)context_.display.setProgressValue(0);
+    state.LinkState = kLinkIdle;
+    state.AbortFlag = false;
+    while (!port.readAll().isEmpty()) {
+    }
+    port.setDtr(true);
+}
+
+void Dispatcher::Reset()
+{
+    if (context_.state.AbortFlag) return;
+    context_.state.AbortFlag = true;
+    context_.port.setDtr(false);
+}
+
+void Dispatcher::ResetRequest()
+{
+    TransferState& state = context_.state;
+    state.NameComplete = false;
+    state.EndAddress = 0;
+    state.CurrentAddress = 16393;
+    context_.display.ResetDetails();
+    state.TransferPath = context_.settings.DefaultPath;
+    state.ZX81Format = context_.options.zx81Format();
+    state.ZX80Format = context_.options.zx80Format();
+}
+
+}  // namespace serial

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "link/context.h"
+#include "options/dir_list.h"
+#include "options/file_list.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTimer;
+
+namespace options {
+
+// View > File Path places the File Options window against the main window's right
+// edge, top edges level; only a window that would run off the screen's right edge is
+// pulled back so that its right edge lies on it. All in one unit (pixels or twips).
+QPoint FilePathPlacement(const QRect& mainFrame, int ownWidth, int screenWidth);
+
+// The File Options window: the default directory, the ZX81 and ZX80 default formats
+// and "PC File Path" mode. It lives as long as the program; closing it only hides it.
+class FrmOptions : public QWidget, public serial::OptionsPanel {
+    Q_OBJECT
+public:
+    explicit FrmOptions(serial::SharedSettings& settings, QWidget* parent = nullptr);
+
+    // serial::OptionsPanel
+    QString zx81Format() const override;
+    QStringList zx81FormatItems() const override;
+    QString zx80Format() const override;
+    bool isShown() const override { return isVisible(); }
+    void RefreshOptionsWindow() override;
+    void setDirectory(const QString& dir) override;
+
+    // The load step: Dir1 moves to DefaultPath and chkPath takes PcPathMode, each step
+    // skipped when it fails. Runs once, on the window's first use.
+    void Load();
+    bool isLoaded() const { return loaded_; }
+
+    // Choose a format among the list's items; false, and nothing changes, for any
+    // other text (letter case counts).
+    bool setZx81Format(const QString& format);
+    bool setZx80Format(const QString& format);
+
+    // View > File Path: shows the window beside the main window (its frame rectangle)
+    // on a screen screenWidth wide.
+    void ViewFilePath(const QRect& mainFrame, int screenWidth);
+
+    // How long the keyboard selection in Dir1 rests before it opens (5000 ms).
+    void setDirOpenDelay(int msecs);
+
+    // The controls, which the main window and the transfers read and set directly.
+    QComboBox* Drive1 = nullptr;  // only on a host with drive letters
+    options::DirList* Dir1 = nullptr;
+    options::FileList* File1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QComboBox* cboFormat = nullptr;
+    QComboBox* cboFormat80 = nullptr;
+    QCheckBox* chkPath = nullptr;
+    QPushButton* cmdOK = nullptr;
+    QTimer* Timer1 = nullptr;
+
+    // True while the next click in Dir1 is to open the clicked directory.
+    bool DirClickArmed = false;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void Drive1Change();
+    void Dir1Change();
+    void Dir1Click();
+    void Dir1MouseDown();
+    void Dir1KeyDown();
+    void Dir1KeyPress();
+    void Timer1Timer();
+    void chkPathClick();
+
+    serial::SharedSettings& settings_;
+    bool loaded_ = false;
+};
+
+}  // namespace options

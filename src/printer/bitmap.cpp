@@ -1,0 +1,102 @@
+#include "printer/bitmap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace printer {
+
+namespace {
+
+char LowByte(double whole)
+{
+    return static_cast<char>(static_cast<std::int64_t>(whole) & 0xFF);
+}
+
+void AppendField(QByteArray& out, qint64 value)
+{
+    out += *LittleEndian32(static_cast<double>(value));
+}
+
+}  // namespace
+
+std::optional<QByteArray> LittleEndian32(double number)
+{
+    const double rounded = std::nearbyint(number);  // the default mode rounds halves to even
+    if (!(rounded >= std::numeric_limits<std::int32_t>::min() &&
+          rounded <= std::numeric_limits<std::int32_t>::max()))
+        return std::nullopt;
+    QByteArray bytes;
+    bytes.reserve(4);
+    bytes += LowByte(rounded);
+    double rest = number;
+    for (int i = 0; i < 3; ++i) {
+        rest = std::floor(rest / 256);
+        bytes += LowByte(rest);
+    }
+    return bytes;
+}
+
+std::optional<QByteArray> PrintoutHeader(qint64 height)
+{
+    const qint64 fileSize = kHeaderBytes + qint64{kRowBytes} * height;
+    if (height < 0 || fileSize > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+
+    QByteArray header;
+    header.reserve(kHeaderBytes);
+    header += "BM";
+    AppendField(header, fileSize);
+    AppendField(header, 0);             // reserved
+    AppendField(header, kHeaderBytes);  // where the rows start
+    AppendField(header, 40);            // info header size
+    AppendField(header, kColumnsPerLine);
+    AppendField(header, height);                  // positive: the bottom row is stored first
+    header += QByteArray("\x01\x00\x01\x00", 4);  // one plane, one bit per dot
+    for (int field = 0; field < 6; ++field) AppendField(header, 0);  // uncompressed, no extras
+    // Paper white (its reserved byte 255, as printouts have always had it), dots black.
+    header += QByteArray("\xFF\xFF\xFF\xFF\x00\x00\x00\x00", 8);
+    return header;
+}
+
+QByteArray PrintBand(const QByteArray& line)
+{
+    // Past the end of a short line the paper stays blank rather than reading beyond it.
+    const auto column = [&line](int index) -> unsigned {
+        return index < line.size() ? static_cast<unsigned char>(line[index]) : 0U;
+    };
+    QByteArray band(kBandBytes, '\0');
+    for (int r = 0; r < kRowsPerLine; ++r) {
+        for (int j = 0; j < kRowBytes; ++j) {
+            unsigned byte = 0;
+            for (int k = 0; k < 8; ++k) byte |= ((column(8 * j + k) >> r) & 1U) << (7 - k);
+            band[r * kRowBytes + j] = static_cast<char>(byte);
+        }
+    }
+    return band;
+}
+
+qint64 PrintoutHeight(const QByteArray& content)
+{
+    if (content.size() < kHeightOffset + 4) return 0;
+    const auto byte = [&content](int i) -> quint32 {
+        return static_cast<unsigned char>(content[kHeightOffset + i]);
+    };
+    return byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24;
+}
+
+std::optional<QByteArray> PrintoutWithLine(const QByteArray& old, const QByteArray& line)
+{
+    const std::optional<QByteArray> header = PrintoutHeader(PrintoutHeight(old) + kRowsPerLine);
+    if (!header) return std::nullopt;
+    const qsizetype oldRows = std::max<qsizetype>(old.size() - kHeaderBytes, 0);
+
+    QByteArray file;
+    file.reserve(kHeaderBytes + kBandBytes + oldRows);
+    file += *header;
+    file += PrintBand(line);
+    if (oldRows > 0) file.append(old.constData() + kHeaderBytes, oldRows);
+    return file;
+}
+
+}  // namespace printer

@@ -1,0 +1,282 @@
+#include "printer/frm_printout.h"
+
+#include "app/twips.h"
+#include "platform/file_io.h"
+#include "platform/paths.h"
+#include "printer/bitmap.h"
+#include "printer/printout_file.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+#include <limits>
+
+namespace printer {
+
+namespace {
+
+using app::kTwipsPerPixel;
+using app::Px;
+using app::TwipRect;
+constexpr qint64 kFrameHeight = 4350;  // Picture2, in twips
+constexpr qint64 kEmptyHeight = 15;    // Picture1 with no picture, in twips
+constexpr qint64 kScrollMargin = 30;   // past the bottom of the paper, in twips
+const QColor kGrey(128, 128, 128);
+
+int RoundHalfEven(double value)
+{
+    return static_cast<int>(std::nearbyint(value));
+}
+
+}  // namespace
+
+// Picture2 and the Picture1 it holds: grey where there is no paper, and of the paper
+// only the rows in view are turned into pixels.
+class PrintoutFrame : public QWidget {
+public:
+    PrintoutFrame(const FrmPrintout& form, QWidget* parent) : QWidget(parent), form_(form) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        painter.fillRect(event->rect(), kGrey);
+        const std::optional<PrintoutImage>& picture = form_.picture();
+        if (!picture) return;
+        const qint64 top = std::llround(form_.pictureTop() / double{kTwipsPerPixel});
+        const QRect area = event->rect();
+        const qint64 first = std::max<qint64>(area.top() - top, 0);
+        const qint64 last = std::min<qint64>(area.bottom() + 1 - top, picture->height());
+        if (last <= first) return;
+        const QImage rows = picture->rows(first, static_cast<int>(last - first));
+        painter.drawImage(QPoint(0, static_cast<int>(top + first)), rows);
+    }
+
+private:
+    const FrmPrintout& form_;
+};
+
+namespace {
+
+// cmdFeed answers the mouse alone, any button: a press starts feeding paper, the
+// release stops it. The keyboard's click (Space, the access key) feeds nothing.
+class FeedButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    std::function<void()> mouseDown;
+    std::function<void()> mouseUp;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton)
+            QPushButton::mousePressEvent(event);
+        else
+            event->accept();
+        if (mouseDown) mouseDown();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton)
+            QPushButton::mouseReleaseEvent(event);
+        else
+            event->accept();
+        if (mouseUp) mouseUp();
+    }
+};
+
+}  // namespace
+
+FrmPrintout::FrmPrintout(serial::Context& context)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      context_(context)
+{
+    setWindowTitle(QStringLiteral("Tolvane - Printer Output"));
+    setFixedSize(Px(4455), Px(5085));
+
+    frame_ = new PrintoutFrame(*this, this);
+    frame_->setGeometry(TwipRect(120, 120, 3875, 4350));
+    frame_->setAttribute(Qt::WA_OpaquePaintEvent);
+    Picture2 = frame_;
+
+    VScroll1 = new QScrollBar(Qt::Vertical, this);
+    VScroll1->setGeometry(TwipRect(4080, 120, 255, 4335));
+    VScroll1->setTracking(false);  // a dragged thumb moves the paper when it is let go
+    connect(VScroll1, &QScrollBar::valueChanged, this,
+            [this](int value) { VScroll1_Change(value); });
+
+    auto* feed = new FeedButton(QStringLiteral("&Feed"), this);
+    feed->mouseDown = [this] { cmdFeed_MouseDown(); };
+    feed->mouseUp = [this] { cmdFeed_MouseUp(); };
+    cmdFeed = feed;
+    cmdSave = new QPushButton(QStringLiteral("&Save"), this);
+    cmdClear = new QPushButton(QStringLiteral("C&lear"), this);
+    cmdHide = new QPushButton(QStringLiteral("&Hide"), this);
+    cmdFeed->setGeometry(TwipRect(120, 4560, 855, 375));
+    cmdSave->setGeometry(TwipRect(1080, 4560, 855, 375));
+    cmdClear->setGeometry(TwipRect(2040, 4560, 855, 375));
+    cmdHide->setGeometry(TwipRect(3480, 4560, 855, 375));
+    connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
+    connect(cmdClear, &QPushButton::clicked, this, [this] { cmdClear_Click(); });
+    connect(cmdHide, &QPushButton::clicked, this, [this] { hide(); });
+
+    Timer1.setInterval(100);
+    connect(&Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+
+    FeedHeld = false;
+    Report(LoadPrintout());
+}
+
+FrmPrintout::~FrmPrintout() = default;
+
+std::optional<QString> FrmPrintout::LoadPrintout()
+{
+    std::optional<PrintoutImage> picture;
+    if (const std::optional<QString> path = ExistingPrintout(context_.settings.DefaultPath)) {
+        QString error;
+        const std::optional<QByteArray> bytes = platform::ReadWholeFile(*path, &error);
+        if (!bytes) return error;
+        picture = PrintoutImage::Decode(*bytes, &error);
+        if (!picture) return error;
+    }
+    picture_ = std::move(picture);
+    pictureHeight_ = picture_ ? picture_->height() * kTwipsPerPixel : kEmptyHeight;
+
+    // The scroll bar counts twips; a printout of any length fits its range.
+    const qint64 d = std::max<qint64>(pictureHeight_ - kFrameHeight, 0);
+    const qint64 maximum = std::min<qint64>(d + kScrollMargin, std::numeric_limits<int>::max());
+    pictureTop_ = 0;
+    const QSignalBlocker quiet(VScroll1);
+    VScroll1->setMinimum(0);
+    VScroll1->setMaximum(static_cast<int>(maximum));
+    VScroll1->setSingleStep(RoundHalfEven(maximum / 20.0 + 1));
+    VScroll1->setPageStep(RoundHalfEven(maximum / 5.0 + 1));
+    if (pictureHeight_ < kFrameHeight) {
+        VScroll1->setValue(0);
+        VScroll1->setEnabled(false);
+    } else {
+        VScroll1->setValue(static_cast<int>(maximum));  // brings the newest line into the frame
+        VScroll1->setEnabled(true);
+    }
+    VScroll1_Change(VScroll1->value());
+    return std::nullopt;
+}
+
+void FrmPrintout::ShowBeside(const QRect& mainFrame)
+{
+    show();
+    const int left = std::max(mainFrame.left() - frameGeometry().width(), 0);
+    move(left, mainFrame.top());
+}
+
+void FrmPrintout::closeEvent(QCloseEvent* event)
+{
+    Timer1.stop();
+    event->accept();
+    if (onDiscard) onDiscard();
+}
+
+void FrmPrintout::cmdFeed_MouseDown()
+{
+    if (FeedHeld) return;
+    FeedBlankLine();
+    FeedHeld = true;
+    Timer1.start();
+}
+
+void FrmPrintout::cmdFeed_MouseUp()
+{
+    if (!Timer1.isActive()) return;
+    Timer1.stop();
+    FeedHeld = false;
+}
+
+void FrmPrintout::Timer1_Timer()
+{
+    // Stopped while the line is added, so that slow lines never pile ticks up.
+    Timer1.stop();
+    FeedBlankLine();
+    if (FeedHeld) Timer1.start();
+}
+
+void FrmPrintout::FeedBlankLine()
+{
+    AddToBitmap(context_, QByteArray(kColumnsPerLine, '\0'));
+}
+
+void FrmPrintout::cmdSave_Click()
+{
+    serial::FileDialogRequest request;
+    request.mode = serial::FileDialogRequest::Mode::Save;
+    request.title = QStringLiteral("Save Printer Output");
+    request.filter = QStringLiteral("*.BMP");
+    request.defaultExt = QStringLiteral("BMP");
+    request.initDir = context_.settings.DefaultPath;
+    request.flags = 526336;  // explorer style, folder must exist, no prompt to replace
+    const QString target = context_.dialogs.run(request);
+    if (target.isEmpty()) return;
+
+    // A save that fails says nothing and leaves any file at the target as it was.
+    const std::optional<QString> printout = ExistingPrintout(context_.settings.DefaultPath);
+    if (!printout) return;
+    const std::optional<QByteArray> bytes = platform::ReadWholeFile(*printout);
+    if (!bytes) return;
+    platform::WriteFileSafely(platform::ResolveForWrite(target), *bytes);
+}
+
+void FrmPrintout::cmdClear_Click()
+{
+    if (const std::optional<QString> printout = ExistingPrintout(context_.settings.DefaultPath)) {
+        QFile file(*printout);
+        if (!file.remove()) Report(file.errorString());
+    }
+    Report(LoadPrintout());
+}
+
+void FrmPrintout::VScroll1_Change(int value)
+{
+    pictureTop_ = -qint64{value};
+    if (isVisible())
+        frame_->repaint();
+    else
+        frame_->update();
+}
+
+void FrmPrintout::Report(const std::optional<QString>& failure)
+{
+    if (failure) context_.messages.show(serial::kAppTitle, *failure);
+}
+
+PrintoutWindow::~PrintoutWindow() = default;
+
+FrmPrintout& PrintoutWindow::form()
+{
+    if (!form_) {
+        form_ = std::make_unique<FrmPrintout>(context_);
+        if (!icon_.isNull()) form_->setWindowIcon(icon_);
+        form_->onDiscard = [this] { form_.release()->deleteLater(); };
+    }
+    return *form_;
+}
+
+void PrintoutWindow::LoadPrintout()
+{
+    if (!form_) {
+        form();  // its load steps read the printout as it is now
+        return;
+    }
+    if (const std::optional<QString> failure = form_->LoadPrintout())
+        context_.messages.show(serial::kAppTitle, *failure);
+}
+
+void PrintoutWindow::setWindowIcon(const QIcon& icon)
+{
+    icon_ = icon;
+    if (form_) form_->setWindowIcon(icon);
+}
+
+}  // namespace printer

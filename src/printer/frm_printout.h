@@ -1,0 +1,103 @@
+#pragma once
+
+#include "link/context.h"
+#include "printer/printout_image.h"
+
+#include <QIcon>
+#include <QPushButton>
+#include <QRect>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace printer {
+
+class PrintoutFrame;
+
+// The Printer Output window: the printout as paper, one screen pixel per dot, in a
+// fixed frame with a scroll bar, and the buttons that feed, save, clear and hide it.
+class FrmPrintout : public QWidget {
+public:
+    // Builds the window hidden and runs its load steps.
+    explicit FrmPrintout(serial::Context& context);
+    ~FrmPrintout() override;
+
+    // Reloads the picture from the printout file and scrolls to its newest line. The
+    // failure's description when the file cannot be read or holds no picture; the window
+    // then keeps what it showed.
+    std::optional<QString> LoadPrintout();
+
+    // Shows the window just to the left of the main window's frame, tops aligned, and
+    // never past the left edge of the screen.
+    void ShowBeside(const QRect& mainFrame);
+
+    // Picture1, the paper inside the frame, in twips (15 to a pixel).
+    qint64 pictureTop() const { return pictureTop_; }
+    qint64 pictureHeight() const { return pictureHeight_; }
+    const std::optional<PrintoutImage>& picture() const { return picture_; }
+
+    // Runs when the close box discards the window.
+    std::function<void()> onDiscard;
+
+    bool FeedHeld = false;
+    QTimer Timer1;
+    QWidget* Picture2 = nullptr;  // the frame
+    QScrollBar* VScroll1 = nullptr;
+    QPushButton* cmdFeed = nullptr;
+    QPushButton* cmdSave = nullptr;
+    QPushButton* cmdClear = nullptr;
+    QPushButton* cmdHide = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void cmdFeed_MouseDown();
+    void cmdFeed_MouseUp();
+    void Timer1_Timer();
+    void cmdSave_Click();
+    void cmdClear_Click();
+    void VScroll1_Change(int value);
+    void FeedBlankLine();
+    void Report(const std::optional<QString>& failure);
+
+    serial::Context& context_;
+    PrintoutFrame* frame_ = nullptr;
+    std::optional<PrintoutImage> picture_;
+    qint64 pictureTop_ = 0;
+    qint64 pictureHeight_ = 0;
+};
+
+// The Printer Output window as the rest of the program uses it: loaded, hidden, by its
+// first use; discarded by its close box; loaded again, with its load steps, by the use
+// after that.
+class PrintoutWindow {
+public:
+    explicit PrintoutWindow(serial::Context& context) : context_(context) {}
+    ~PrintoutWindow();
+
+    // The window, loaded hidden when it is not loaded.
+    FrmPrintout& form();
+    // The window when it is loaded, else null.
+    FrmPrintout* loaded() const { return form_.get(); }
+    bool isVisible() const { return form_ && form_->isVisible(); }
+
+    // View > Printer Output.
+    void ShowBeside(const QRect& mainFrame) { form().ShowBeside(mainFrame); }
+    // What a new line asks for: the window reloads its picture, loaded first if need be.
+    // A failure is shown under the application title.
+    void LoadPrintout();
+
+    void setWindowIcon(const QIcon& icon);
+
+private:
+    serial::Context& context_;
+    std::unique_ptr<FrmPrintout> form_;
+    QIcon icon_;
+};
+
+}  // namespace printer

@@ -1,0 +1,59 @@
+#include "printer/printing.h"
+
+#include "link/serial_port.h"
+#include "printer/bitmap.h"
+#include "printer/printout_file.h"
+
+namespace printer {
+
+namespace {
+
+// ESC "1" (7/72-inch line spacing), then ESC "L" 0 1: a bit image of 256 columns.
+const QByteArray kLineHeader("\x31\x1B\x4C\x00\x01", 5);
+
+// How long one pass may wait, DTR raised, for the emulated machine's next byte. It
+// returns as soon as a byte comes, so it costs the line nothing, and it keeps the wait
+// for a line from spinning a core while the link is quiet.
+constexpr int kPassWaitMs = 5;
+
+// Collects bytes until buffer holds count of them. False when the link fell idle: a
+// whole-second reading more than one second past the last activity.
+bool WaitForBytes(serial::Context& context, QByteArray& buffer, qsizetype count, qint64& idleClock)
+{
+    serial::SerialPort& port = context.port;
+    while (buffer.size() < count) {
+        port.setDtr(true);
+        if (port.bytesWaiting() == 0) port.waitForInput(kPassWaitMs);
+        if (port.bytesWaiting() > 0) idleClock = context.clock();
+        buffer += port.readAll();
+        port.setDtr(false);
+        if (context.clock() - idleClock > 1) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void Printing(serial::Context& context, QByteArray& buffer)
+{
+    context.port.setDtr(false);
+    qint64 idleClock = context.clock();
+
+    if (!WaitForBytes(context, buffer, kLineHeader.size(), idleClock)) {
+        buffer.clear();
+        return;
+    }
+    const bool headerMatches = buffer.startsWith(kLineHeader);
+    buffer.remove(0, kLineHeader.size());
+    if (!headerMatches) return;
+
+    idleClock = context.clock();
+    if (!WaitForBytes(context, buffer, kColumnsPerLine, idleClock)) {
+        buffer.clear();  // the partial line is never printed
+        return;
+    }
+    AddToBitmap(context, buffer);
+    buffer.remove(0, kColumnsPerLine);
+}
+
+}  // namespace printer

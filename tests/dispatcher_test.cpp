@@ -1,0 +1,316 @@
+#include "link/dispatcher.h"
+#include "link/display.h"
+#include "support/fakes.h"
+
+#include <gtest/gtest.h>
+
+using serial::Detail;
+using serial::Dispatcher;
+using serial::Handlers;
+
+namespace {
+
+// Handlers that record what the dispatcher asked of them and consume the link as the real
+// procedures do: through ReadChunk, yielding between passes, stopping on Reset.
+struct Recorder {
+    struct Call {
+        QString what;
+        QByteArray bufferOnEntry;
+        int linkState;
+        QString status;
+        int currentAddress;
+    };
+    std::vector<Call> calls;
+    int receiveLength = 0;  // bytes a save handler takes from the link
+    std::function<void()> insideTransfer;
+
+    void record(serial::Context& c, const QString& what, const QByteArray& buffer)
+    {
+        calls.push_back({what, buffer, c.state.LinkState, c.display.status(), c.state.CurrentAddress});
+    }
+    // Takes `length` bytes from buffer and the link, one pass at a time, as a save does.
+    void consume(serial::Context& c, QByteArray& buffer, int length)
+    {
+        int taken = 0;
+        while (taken < length) {
+            serial::ReadChunk(c, buffer);
+            if (!buffer.isEmpty()) {
+                buffer.remove(0, 1);
+                ++taken;
+            }
+            if (insideTransfer) insideTransfer();
+            c.yield();
+            if (c.state.AbortFlag) break;
+        }
+        buffer.clear();
+    }
+
+    Handlers handlers()
+    {
+        Handlers h;
+        h.ReceiveZX81Program = [this](serial::Context& c, QByteArray& buffer) {
+            record(c, "ReceiveZX81Program", buffer);
+            consume(c, buffer, receiveLength);
+        };
+        h.SendZX81Program = [this](serial::Context& c, QByteArray& buffer, const QString& name,
+                                   QString& format) {
+            record(c, "SendZX81Program " + name + " " + format, buffer);
+            buffer.clear();
+        };
+        h.ChooseZX81File = [this](serial::Context& c) -> std::optional<transfer::Zx81Choice> {
+            record(c, "ChooseZX81File", {});
+            QString path = c.dialogs.run({});
+            if (path.isEmpty()) return std::nullopt;
+            return transfer::Zx81Choice{Bytes({44, 38, 50, 170}), "GAME"};
+        };
+        h.ChooseZX80File = [this](serial::Context& c, bool load) {
+            record(c, load ? "ChooseZX80File load" : "ChooseZX80File save", {});
+            return c.dialogs.run({});
+        };
+        h.ReceiveZX80Program = [this](serial::Context& c, const QString& name, QByteArray& buffer) {
+            record(c, "ReceiveZX80Program " + name, buffer);
+            consume(c, buffer, receiveLength);
+        };
+        h.SendZX80Program = [this](serial::Context& c, QString& name) {
+            record(c, "SendZX80Program " + name, {});
+            name.clear();
+        };
+        h.Printing = [this](serial::Context& c, QByteArray& buffer) {
+            record(c, "Printing", buffer);
+            if (insideTransfer) insideTransfer();
+            // A short "line" of five bytes, collected without yielding as the printer does.
+            for (int pass = 0; pass < 1000 && buffer.size() < 5; ++pass) serial::ReadChunk(c, buffer);
+            buffer.remove(0, std::min<qsizetype>(5, buffer.size()));
+        };
+        return h;
+    }
+
+    QStringList names() const
+    {
+        QStringList out;
+        for (const Call& call : calls) out << call.what;
+        return out;
+    }
+};
+
+class DispatcherTest : public ::testing::TestWithParam<SimulatedPeer::Pacing> {
+protected:
+    DispatcherTest() : rig(GetParam()), dispatcher(rig.context, recorder.handlers())
+    {
+        rig.settings.DefaultPath = "/zx/";
+        rig.peer.setEventHandler([this](serial::PortEvent e) { dispatcher.OnComm(e); });
+        rig.peer.setDtr(true);  // idle, as start-up leaves it
+    }
+
+    // Runs the event loop until the peer has sent everything and the burst has ended.
+    void runToIdle()
+    {
+        ASSERT_TRUE(ProcessEventsUntil([&] {
+            return rig.peer.unsent() == 0 && rig.peer.unread() == 0 && rig.state.LinkState == 0 &&
+                   rig.peer.dtr();
+        }));
+        ProcessEvents();
+    }
+
+    void fillDetails()
+    {
+        for (Detail d : {Detail::Filename, Detail::FileLength, Detail::ProgramLength,
+                         Detail::StartAddr, Detail::EndAddr})
+            rig.display.setDetail(d, "old");
+        rig.display.AppendDumpLine(16393, 0);
+    }
+
+    Rig rig;
+    Recorder recorder;
+    Dispatcher dispatcher;
+};
+
+TEST_P(DispatcherTest, SaveTakesTheLinkAndEndsTheBurstIdle)
+{
+    recorder.receiveLength = 6;
+    rig.state.AbortFlag = false;
+    rig.peer.send({32, 1, 2, 3, 4, 5, 6});
+    runToIdle();
+
+    ASSERT_EQ(recorder.names(), QStringList{"ReceiveZX81Program"});
+    EXPECT_EQ(recorder.calls[0].linkState, 2);
+    EXPECT_EQ(recorder.calls[0].status, "Receiving...");
+    EXPECT_EQ(recorder.calls[0].currentAddress, 16393);
+    EXPECT_EQ(rig.state.TransferPath, "/zx/");
+    EXPECT_EQ(rig.display.status(), "");
+    EXPECT_EQ(rig.display.progressValue(), 0);
+    EXPECT_EQ(rig.state.LinkState, 0);
+    EXPECT_TRUE(rig.peer.dtr());
+}
+
+TEST_P(DispatcherTest, CommandsOfOneBurstRunInOrderUnderTheFirstLinkState)
+{
+    // A cancelled ZX80 load, then a printer line in the same read.
+    rig.peer.send({130, 27, 1, 2, 3, 4, 5});
+    runToIdle();
+    ASSERT_EQ(recorder.names(), (QStringList{"ChooseZX80File load", "Printing"}));
+    EXPECT_EQ(recorder.calls[0].currentAddress, 16384);
+    if (GetParam() == SimulatedPeer::Pacing::Instant) {
+        EXPECT_EQ(recorder.calls[1].linkState, 1);
+        EXPECT_EQ(recorder.calls[1].bufferOnEntry, Bytes({1, 2, 3, 4, 5}));
+    }
+    EXPECT_EQ(rig.state.LinkState, 0);
+}
+
+TEST_P(DispatcherTest, PrinterLinesKeepTheDetailsOtherBytesClearThem)
+{
+    fillDetails();
+    rig.peer.send({27, 1, 2, 3, 4, 5});
+    runToIdle();
+    ASSERT_EQ(recorder.names(), QStringList{"Printing"});
+    EXPECT_EQ(recorder.calls[0].status, "Printing...");
+    EXPECT_EQ(recorder.calls[0].linkState, 0);
+    EXPECT_EQ(rig.display.detail(Detail::Filename), "old");
+    EXPECT_FALSE(rig.display.programInfo().isEmpty());
+    EXPECT_FALSE(rig.state.PrintingFlag);
+
+    rig.display.setDetail(Detail::Filepath, "kept");
+    rig.peer.send({99});
+    runToIdle();
+    EXPECT_EQ(rig.display.detail(Detail::Filename), "");
+    EXPECT_TRUE(rig.display.programInfo().isEmpty());
+    EXPECT_EQ(rig.display.detail(Detail::Filepath), "kept");
+    EXPECT_EQ(recorder.calls.size(), 1u);  // the stray byte was dropped
+}
+
+TEST_P(DispatcherTest, StrayByteInFrontOfACommandIsDropped)
+{
+    rig.options.format = "P";
+    rig.peer.send({7, 10, 166});
+    runToIdle();
+    ASSERT_EQ(recorder.names(), QStringList{"SendZX81Program  P"});
+    if (GetParam() == SimulatedPeer::Pacing::Instant) {
+        EXPECT_EQ(recorder.calls[0].bufferOnEntry, Bytes({166}));
+    }
+}
+
+TEST_P(DispatcherTest, ResetDuringATransferStopsItAndTheBurstEndsClean)
+{
+    recorder.receiveLength = 1000;  // more than the peer ever sends
+    recorder.insideTransfer = [this] {
+        if (rig.peer.unsent() == 0) dispatcher.Reset();
+    };
+    rig.peer.send({32, 166, 1, 2, 3});
+    runToIdle();
+    ASSERT_EQ(recorder.names(), QStringList{"ReceiveZX81Program"});
+    EXPECT_FALSE(rig.state.AbortFlag);
+    EXPECT_EQ(rig.display.status(), "");
+    EXPECT_EQ(rig.display.progressValue(), 0);
+    EXPECT_TRUE(rig.peer.dtr());
+}
+
+TEST_P(DispatcherTest, ResetWhileIdleHoldsUntilTheNextBurstEnds)
+{
+    dispatcher.Reset();
+    EXPECT_TRUE(rig.state.AbortFlag);
+    EXPECT_FALSE(rig.peer.dtr());
+    const auto changes = rig.peer.dtrHistory().size();
+    dispatcher.Reset();  // a second click changes nothing
+    EXPECT_EQ(rig.peer.dtrHistory().size(), changes);
+
+    // The emulated machine cannot send while DTR is low; a port event lets it go on.
+    recorder.receiveLength = 1000;
+    rig.peer.send({32, 166, 1});
+    ProcessEvents();
+    EXPECT_TRUE(recorder.calls.empty());
+    rig.peer.postReceiveEvent();
+    runToIdle();
+    ASSERT_EQ(recorder.names(), QStringList{"ReceiveZX81Program"});  // stopped at its first check
+    EXPECT_FALSE(rig.state.AbortFlag);
+}
+
+TEST_P(DispatcherTest, EventsDuringATransferOnlyKeepTheMachineSending)
+{
+    int nestedEvents = 0;
+    rig.peer.setEventHandler([&](serial::PortEvent e) {
+        if (rig.state.LinkState != 0) ++nestedEvents;
+        dispatcher.OnComm(e);
+    });
+    recorder.receiveLength = 4;
+    rig.peer.send({32});
+    rig.peer.pause(20);
+    rig.peer.send({1, 2, 3, 4});
+    runToIdle();
+    // The nested events took nothing: the one handler call consumed every byte.
+    ASSERT_EQ(recorder.names(), QStringList{"ReceiveZX81Program"});
+    EXPECT_GT(nestedEvents, 0);
+    EXPECT_TRUE(rig.peer.dtr());
+}
+
+TEST_P(DispatcherTest, BytesArrivingWhilePrintingAreLost)
+{
+    bool sent = false;
+    rig.messages.whileOpen = [] {};
+    recorder.insideTransfer = [&] {
+        if (sent) return;
+        sent = true;
+        // A modal loop inside the printer: the machine sends, the event is handled nested.
+        rig.peer.setDtr(true);
+        rig.peer.send({32, 166});
+        rig.peer.setDtr(false);
+        ProcessEvents();
+    };
+    rig.peer.send({27});
+    runToIdle();
+    EXPECT_EQ(recorder.names(), QStringList{"Printing"});
+    EXPECT_EQ(rig.peer.unread(), 0);
+}
+
+TEST_P(DispatcherTest, ChosenLoadReplacesTheBytesBehindTheCommand)
+{
+    rig.dialogs.answer("/zx/GAME.P");
+    rig.peer.send({2});
+    runToIdle();
+    ASSERT_EQ(recorder.names(), (QStringList{"ChooseZX81File", "SendZX81Program GAME P81"}));
+    EXPECT_EQ(recorder.calls[1].bufferOnEntry, Bytes({44, 38, 50, 170}));
+
+    recorder.calls.clear();
+    rig.peer.send({2});  // cancelled: nothing is sent
+    runToIdle();
+    EXPECT_EQ(recorder.names(), QStringList{"ChooseZX81File"});
+}
+
+TEST_P(DispatcherTest, CancelledZX80SaveReadsWhatFollowsAsCommands)
+{
+    rig.peer.send({160, 10, 166});
+    runToIdle();
+    ASSERT_EQ(recorder.names(), (QStringList{"ChooseZX80File save", "SendZX81Program  P81"}));
+    EXPECT_EQ(recorder.calls[0].linkState, 2);
+    EXPECT_EQ(recorder.calls[0].currentAddress, 16384);
+    EXPECT_EQ(recorder.calls[1].currentAddress, 16393);
+}
+
+TEST_P(DispatcherTest, ReceivedProgramsRefreshAShownOptionsWindow)
+{
+    rig.options.shown = true;
+    rig.dialogs.answer("/zx/X.P80");
+    recorder.receiveLength = 1;
+    rig.peer.send({160, 1});
+    runToIdle();
+    EXPECT_EQ(recorder.names(), (QStringList{"ChooseZX80File save", "ReceiveZX80Program /zx/X.P80"}));
+    EXPECT_EQ(rig.options.refreshes, 1);
+}
+
+TEST_P(DispatcherTest, OtherPortEventsAndEmptyReadsLeaveDtrRaised)
+{
+    rig.peer.postOtherEvent();
+    rig.peer.postReceiveEvent();
+    ProcessEvents();
+    EXPECT_TRUE(recorder.calls.empty());
+    EXPECT_TRUE(rig.peer.dtr());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pacing, DispatcherTest,
+                         ::testing::Values(SimulatedPeer::Pacing::Instant,
+                                           SimulatedPeer::Pacing::OneBytePerRaise),
+                         [](const auto& info) {
+                             return info.param == SimulatedPeer::Pacing::Instant ? "Instant"
+                                                                                 : "OneBytePerRaise";
+                         });
+
+}  // namespace

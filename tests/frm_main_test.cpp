@@ -1,0 +1,165 @@
+#include "app/frm_about.h"
+#include "app/frm_main.h"
+#include "link/dispatcher.h"
+#include "options/frm_options.h"
+#include "platform/paths.h"
+#include "printer/frm_printout.h"
+#include "support/fakes.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// The main window over a simulated link, with its files in a temporary program directory.
+class MainWindowTest : public ::testing::Test {
+protected:
+    std::unique_ptr<app::FrmMain> Start()
+    {
+        auto window = std::make_unique<app::FrmMain>(
+            app::Services{peer, dialogs, messages, dir.path(), iniPath(), [] { ProcessEvents(); },
+                          [] { return qint64(1000); }, [this] { ++ends; }},
+            serial::CommandTable());
+        window->Form_Load();
+        return window;
+    }
+    QString iniPath() const { return dir.filePath("Tolvane.ini"); }
+
+    QTemporaryDir dir;
+    SimulatedPeer peer;
+    FakeDialogs dialogs;
+    FakeMessages messages;
+    int ends = 0;
+};
+
+TEST_F(MainWindowTest, FirstRunTakesTheDefaultsAndExitWritesThem)
+{
+    auto window = Start();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->settings().DefaultPath, dir.path() + "/");
+    EXPECT_EQ(window->settings().PcPathMode, 0);
+    EXPECT_FALSE(window->frmOptions().isVisible());
+    EXPECT_FALSE(window->frmPrintout().isVisible());
+    EXPECT_EQ(peer.opens(), 1);
+    EXPECT_TRUE(peer.dtr());
+    EXPECT_EQ(window->state().LinkState, 0);
+
+    window->cmdExit->click();
+    EXPECT_EQ(ReadFile(iniPath()), (dir.path() + "/\r\n 0 \r\nFalse\r\nFalse\r\nP81\r\nP80\r\n").toUtf8());
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(MainWindowTest, ExitWritesWhatTheNextStartRestores)
+{
+    QTemporaryDir games;
+    WriteFile(iniPath(), (games.path() + "\r\n1\r\ntrue\r\nTRUE\r\nP\r\nO\r\n").toUtf8());
+    auto window = Start();
+    EXPECT_EQ(window->settings().DefaultPath, games.path() + "/");  // a separator is added
+    EXPECT_EQ(window->settings().PcPathMode, 1);
+    EXPECT_TRUE(window->frmOptions().isVisible());
+    EXPECT_TRUE(window->frmOptions().chkPath->isChecked());
+    EXPECT_EQ(window->frmOptions().zx81Format(), "P");
+    EXPECT_EQ(window->frmOptions().zx80Format(), "O");
+    EXPECT_TRUE(window->frmPrintout().isVisible());
+
+    window->FileMenu_Exit->trigger();
+    EXPECT_EQ(ReadFile(iniPath()), (games.path() + "/\r\n 1 \r\nTrue\r\nTrue\r\nP\r\nO\r\n").toUtf8());
+}
+
+TEST_F(MainWindowTest, TheCloseBoxWritesWhatExitWrites)
+{
+    auto first = Start();
+    first->ExitAction();
+    const QByteArray byExit = ReadFile(iniPath());
+    QFile::remove(iniPath());
+
+    auto second = Start();
+    second->close();
+    EXPECT_EQ(ReadFile(iniPath()), byExit);
+    EXPECT_EQ(ends, 2);
+}
+
+TEST_F(MainWindowTest, ASettingsFileThatCannotBeWrittenIsReported)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Tolvane.ini"));  // a directory stands in the way
+    auto window = Start();
+    window->ExitAction();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].title, "Tolvane");
+    EXPECT_TRUE(messages.shown[0].text.contains("Tolvane.ini"));
+    EXPECT_EQ(ends, 1);  // the program still ends
+}
+
+TEST_F(MainWindowTest, StartsCentredOnTheScreen)
+{
+    auto window = Start();
+    const QRect screen = window->screen()->geometry();
+    const QRect frame = window->frameGeometry();
+    EXPECT_LE(std::abs(frame.center().x() - screen.center().x()), 1);
+    EXPECT_LE(std::abs(frame.center().y() - screen.center().y()), 1);
+}
+
+TEST_F(MainWindowTest, TheDisplayShowsInTheWindow)
+{
+    auto window = Start();
+    window->display().ShowNameDump(Bytes({38, 167}));
+    window->display().AppendDumpLine(16393, 0);
+    window->display().setDetail(serial::Detail::Filepath, "/zx/");
+    window->display().setStatus("Receiving...");
+    EXPECT_EQ(window->txtProgramInfo->toPlainText(), "Filename: 26 A7 \n16393=00\n");
+    EXPECT_EQ(window->txtFilepath->text(), "/zx/");
+    EXPECT_EQ(window->lblStatus->text(), "Receiving...");
+}
+
+TEST_F(MainWindowTest, AboutBoxShowsTheVersionAndClosesWithEnterOrEsc)
+{
+    auto window = Start();
+    for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
+        QString caption, version;
+        QTimer::singleShot(0, [&] {
+            auto* about = dynamic_cast<app::FrmAbout*>(QApplication::activeModalWidget());
+            ASSERT_NE(about, nullptr);
+            caption = about->windowTitle();
+            version = about->lblVersion->text();
+            QTest::keyClick(about, static_cast<Qt::Key>(key));
+        });
+        window->HelpMenu_About->trigger();  // returns once the box is closed
+        EXPECT_EQ(caption, "About Tolvane");
+        EXPECT_EQ(version, "Version 1.0.1");
+    }
+}
+
+TEST_F(MainWindowTest, ResetWhileIdleLowersDtrUntilTheNextBurst)
+{
+    auto window = Start();
+    window->cmdClear->click();
+    EXPECT_TRUE(window->state().AbortFlag);
+    EXPECT_FALSE(peer.dtr());
+}
+
+}  // namespace

@@ -1,0 +1,261 @@
+#include "options/frm_options.h"
+#include "platform/paths.h"
+
+#include "support/fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+const QChar kSep = platform::HostSeparator();
+
+TEST(FilePathPlacement, TouchesTheMainWindowAndKeepsItsRightEdgeOnTheScreen)
+{
+    struct Case {
+        QRect main;
+        int screenWidth;
+        QPoint expected;
+    };
+    // twips: the main window is 5040 wide, the File Options window 4800
+    const Case cases[] = {
+        {{1000, 300, 5040, 4800}, 7000, {2200, 300}},      // would stick out: pulled back
+        {{1000, 300, 5040, 4800}, 12000, {6040, 300}},     // fits beside
+        {{1000, 300, 5040, 4800}, 10839, {6039, 300}},     // one over the edge is pulled back
+        {{-3000, -600, 5040, 4800}, 12000, {2040, -600}},  // above the screen: left alone
+        {{0, 0, 5040, 4800}, 3000, {-1800, 0}},            // a screen narrower than the window
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(options::FilePathPlacement(c.main, 4800, c.screenWidth), c.expected)
+            << "main left " << c.main.x() << ", screen " << c.screenWidth;
+}
+
+// A directory tree for the window to walk: top.P80 and alpha/ (one.O), beta/ (GAME.p81 b.P
+// c.81 readme.txt x.p8 sub.P81/), delta/, gamma/.
+using options::FrmOptions;
+
+class FrmOptionsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tree.isValid());
+        root = QDir::toNativeSeparators(tree.path());
+        for (const char* dir : {"alpha", "beta", "delta", "gamma"})
+            ASSERT_TRUE(QDir(tree.path()).mkdir(dir));
+        for (const char* file : {"beta/GAME.p81", "beta/b.P", "beta/c.81", "beta/readme.txt",
+                                 "beta/x.p8", "top.P80", "alpha/one.O"})
+            touch(tree.filePath(file));
+        ASSERT_TRUE(QDir(tree.path()).mkdir("beta/sub.P81"));  // a directory, not a program
+        settings.DefaultPath = root + kSep;
+        settings.PcPathMode = 1;
+    }
+
+    static void touch(const QString& path)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    }
+
+    QString dir(const QString& name) const { return root + kSep + name; }
+
+    // The window as start-up leaves it: loaded, formats set, shown beside the main window.
+    std::unique_ptr<FrmOptions> shownWindow()
+    {
+        auto window = std::make_unique<FrmOptions>(settings);
+        window->setZx81Format("P81");
+        window->setZx80Format("P80");
+        window->setDirOpenDelay(20);
+        window->ViewFilePath(QRect(10, 20, 336, 320), 1280);
+        return window;
+    }
+
+    QTemporaryDir tree;
+    QString root;
+    serial::SharedSettings settings;
+};
+
+TEST_F(FrmOptionsTest, LoadOpensTheDefaultDirectoryAndTicksPcFilePath)
+{
+    FrmOptions window(settings);
+    EXPECT_FALSE(window.isLoaded());
+    ASSERT_TRUE(window.setZx81Format("P"));  // the first use loads the window
+    EXPECT_TRUE(window.isLoaded());
+    EXPECT_FALSE(window.isShown());
+
+    EXPECT_EQ(window.Dir1->path(), root);
+    EXPECT_EQ(settings.DefaultPath, root + kSep);
+    EXPECT_TRUE(window.chkPath->isChecked());
+    EXPECT_EQ(settings.PcPathMode, 1);
+    EXPECT_EQ(window.File1->files(), QStringList{"top.P80"});
+    EXPECT_EQ(window.zx81Format(), "P");
+    EXPECT_EQ(window.zx80Format(), "P80");
+}
+
+TEST_F(FrmOptionsTest, AMissingDefaultDirectoryAtLoadIsKeptAndTheListStaysInPlace)
+{
+    settings.DefaultPath = dir("gone") + kSep;
+    FrmOptions window(settings);
+    const QString start = window.Dir1->path();
+    window.Load();
+
+    EXPECT_EQ(settings.DefaultPath, dir("gone") + kSep);
+    EXPECT_EQ(window.Dir1->path(), start);
+    EXPECT_TRUE(window.chkPath->isChecked());  // the next step still runs
+}
+
+TEST_F(FrmOptionsTest, FormatListsOfferOnlyTheirItems)
+{
+    FrmOptions window(settings);
+    EXPECT_EQ(window.zx81FormatItems(), (QStringList{"P81", "P"}));
+    EXPECT_TRUE(window.setZx81Format("P"));
+    EXPECT_TRUE(window.setZx80Format("O"));
+    EXPECT_FALSE(window.setZx81Format("p81"));
+    EXPECT_FALSE(window.setZx80Format("80"));
+    EXPECT_EQ(window.zx81Format(), "P");
+    EXPECT_EQ(window.zx80Format(), "O");
+}
+
+TEST_F(FrmOptionsTest, DirectoryChangeMovesDefaultPathAndTheFileList)
+{
+    FrmOptions window(settings);
+    window.Load();
+    EXPECT_EQ(window.Dir1->directories().mid(window.Dir1->openRow()),
+              (QStringList{root, dir("alpha"), dir("beta"), dir("delta"), dir("gamma")}));
+    EXPECT_EQ(window.Dir1->directories().first(), QDir::toNativeSeparators(QDir::rootPath()));
+
+    window.setDirectory(dir("BETA") + kSep);  // spelt differently, with a closing separator
+    EXPECT_EQ(window.Dir1->path(), dir("beta"));
+    EXPECT_EQ(settings.DefaultPath, dir("beta") + kSep);
+    EXPECT_EQ(window.File1->path(), dir("beta"));
+    EXPECT_EQ(window.File1->files(), (QStringList{"b.P", "c.81", "GAME.p81"}));
+    EXPECT_EQ(window.Dir1->directories().mid(window.Dir1->openRow()),
+              (QStringList{dir("beta"), dir("beta") + kSep + "sub.P81"}));
+
+    window.setDirectory(dir("missing"));
+    EXPECT_EQ(window.Dir1->path(), dir("beta"));
+    EXPECT_EQ(settings.DefaultPath, dir("beta") + kSep);
+}
+
+TEST_F(FrmOptionsTest, ClosingHidesAndViewFilePathBringsItBackUnchanged)
+{
+    auto window = shownWindow();
+    ASSERT_TRUE(window->setZx81Format("P"));
+    ASSERT_TRUE(window->setZx80Format("O"));
+    window->setDirectory(dir("alpha"));
+
+    EXPECT_FALSE(window->close());  // the close is cancelled: the window lives on
+    EXPECT_FALSE(window->isShown());
+    window->ViewFilePath(QRect(10, 20, 336, 320), 1280);
+    EXPECT_TRUE(window->isShown());
+    EXPECT_EQ(window->zx81Format(), "P");
+    EXPECT_EQ(window->zx80Format(), "O");
+    EXPECT_EQ(window->Dir1->path(), dir("alpha"));
+    EXPECT_EQ(window->File1->files(), QStringList{"one.O"});
+    EXPECT_EQ(settings.DefaultPath, dir("alpha") + kSep);
+    EXPECT_TRUE(window->chkPath->isChecked());
+
+    QTest::mouseClick(window->cmdOK, Qt::LeftButton);
+    EXPECT_FALSE(window->isShown());
+}
+
+TEST_F(FrmOptionsTest, PcFilePathFollowsTheCheckBoxAtOnce)
+{
+    auto window = shownWindow();
+    ASSERT_EQ(settings.PcPathMode, 1);
+    QTest::mouseClick(window->chkPath, Qt::LeftButton);
+    EXPECT_FALSE(window->chkPath->isChecked());
+    EXPECT_EQ(settings.PcPathMode, 0);
+    QTest::mouseClick(window->chkPath, Qt::LeftButton);
+    EXPECT_EQ(settings.PcPathMode, 1);
+}
+
+TEST_F(FrmOptionsTest, ArrowKeysOpenTheSelectionOnlyAfterTheRest)
+{
+    auto window = shownWindow();
+    for (int i = 0; i < 3; ++i) QTest::keyClick(window->Dir1, Qt::Key_Down);
+    EXPECT_EQ(window->Dir1->selectedDirectory(), dir("delta"));
+    EXPECT_EQ(window->Dir1->path(), root);  // nothing opened while the keys move
+    EXPECT_TRUE(window->Timer1->isActive());
+    EXPECT_FALSE(window->DirClickArmed);
+
+    ASSERT_TRUE(ProcessEventsUntil([&] { return window->Dir1->path() == dir("delta"); }));
+    EXPECT_EQ(settings.DefaultPath, dir("delta") + kSep);
+    EXPECT_FALSE(window->Timer1->isActive());
+    EXPECT_FALSE(window->DirClickArmed);
+}
+
+TEST_F(FrmOptionsTest, SpaceOrEnterOpensAtOnceAndCancelsTheRest)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        settings.DefaultPath = root + kSep;
+        auto window = shownWindow();
+        for (int i = 0; i < 3; ++i) QTest::keyClick(window->Dir1, Qt::Key_Down);
+        QTest::keyClick(window->Dir1, key);
+        EXPECT_EQ(window->Dir1->path(), dir("delta")) << key;
+        EXPECT_FALSE(window->Timer1->isActive()) << key;
+        EXPECT_FALSE(window->DirClickArmed) << key;
+
+        // A selection moved without a key must stay unopened: no timer is left to open it.
+        window->Dir1->setCurrentRow(0);
+        QTest::qWait(100);
+        EXPECT_EQ(window->Dir1->path(), dir("delta")) << key;
+    }
+}
+
+TEST_F(FrmOptionsTest, AMouseClickOpensAtOnce)
+{
+    auto window = shownWindow();
+    options::DirList& list = *window->Dir1;
+    const auto clickRow = [&](int row) {
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                          list.visualItemRect(list.item(row)).center());
+    };
+
+    clickRow(list.directories().indexOf(dir("beta")));
+    EXPECT_EQ(list.path(), dir("beta"));
+    EXPECT_EQ(settings.DefaultPath, dir("beta") + kSep);
+    EXPECT_EQ(window->File1->files(), (QStringList{"b.P", "c.81", "GAME.p81"}));
+    EXPECT_FALSE(window->Timer1->isActive());
+
+    clickRow(list.directories().indexOf(root));  // an ancestor goes back up
+    EXPECT_EQ(list.path(), root);
+
+    // After the keyboard, a click opens at once again.
+    QTest::keyClick(&list, Qt::Key_Down);
+    clickRow(list.directories().indexOf(dir("gamma")));
+    EXPECT_EQ(list.path(), dir("gamma"));
+}
+
+TEST_F(FrmOptionsTest, RefreshKeepsPlaceAndSettingsAndListsTheNewFile)
+{
+    auto window = shownWindow();
+    ASSERT_TRUE(window->setZx81Format("P"));
+    ASSERT_TRUE(window->setZx80Format("O"));
+    window->setDirectory(dir("beta"));
+    window->move(40, 60);
+    const QPoint place = window->pos();
+    touch(dir("beta") + kSep + "NEW.P81");
+    ASSERT_FALSE(window->File1->files().contains("NEW.P81"));
+
+    window->RefreshOptionsWindow();
+
+    EXPECT_TRUE(window->isShown());
+    EXPECT_EQ(window->pos(), place);
+    EXPECT_EQ(window->zx81Format(), "P");
+    EXPECT_EQ(window->zx80Format(), "O");
+    EXPECT_EQ(settings.PcPathMode, 1);
+    EXPECT_EQ(window->Dir1->path(), dir("beta"));
+    EXPECT_EQ(settings.DefaultPath, dir("beta") + kSep);
+    EXPECT_EQ(window->File1->files(), (QStringList{"b.P", "c.81", "GAME.p81", "NEW.P81"}));
+}
+
+}  // namespace

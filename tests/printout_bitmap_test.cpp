@@ -1,0 +1,258 @@
+#include "printer/bitmap.h"
+#include "printer/printout_file.h"
+#include "support/printout_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <cmath>
+#include <csignal>
+#include <limits>
+
+#include <sys/resource.h>
+
+using printer::LittleEndian32;
+using printer::PrintBand;
+
+namespace {
+
+quint32 Field32(const QByteArray& file, int at)
+{
+    const auto b = [&](int i) -> quint32 { return static_cast<unsigned char>(file[at + i]); };
+    return b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24;
+}
+
+// The offsets of the non-zero bytes of a band, with their values.
+std::vector<std::pair<int, int>> NonZero(const QByteArray& band)
+{
+    std::vector<std::pair<int, int>> out;
+    for (int i = 0; i < band.size(); ++i)
+        if (band[i] != 0) out.emplace_back(i, static_cast<unsigned char>(band[i]));
+    return out;
+}
+
+}  // namespace
+
+TEST(LittleEndian32, WholeNumbersInTheSigned32BitRangeAndNothingElse)
+{
+    const struct {
+        double number;
+        std::optional<QByteArray> bytes;
+    } cases[] = {
+        {0, Bytes({0, 0, 0, 0})},
+        {318, Bytes({0x3E, 0x01, 0, 0})},
+        {-1, Bytes({255, 255, 255, 255})},
+        {-256, Bytes({0, 255, 255, 255})},
+        {2147483647, Bytes({255, 255, 255, 127})},
+        {-2147483648.0, Bytes({0, 0, 0, 128})},
+        {2.5, Bytes({2, 0, 0, 0})},  // halves go to the even neighbour
+        {3.5, Bytes({4, 0, 0, 0})},
+        {-0.5, Bytes({0, 255, 255, 255})},
+        {2147483647.4, Bytes({255, 255, 255, 127})},
+        {2147483647.5, std::nullopt},  // rounds past the range
+        {2147483648.0, std::nullopt},
+        {-2147483649.0, std::nullopt},
+        {std::nan(""), std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LittleEndian32(c.number), c.bytes) << c.number;
+}
+
+TEST(PrintoutHeader, HoldsTheSizesAndAWhitePaletteEntryWithReservedByte255)
+{
+    const QByteArray expected = Bytes({
+        'B', 'M', 0x3E, 0x01, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0,  // file header
+        40, 0, 0, 0, 0, 1, 0, 0, 8, 0, 0, 0, 1, 0, 1, 0,      // size, width, height,
+                                                              // planes, bits
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 255,
+        0, 0, 0, 0,  // white, black
+    });
+    EXPECT_EQ(printer::PrintoutHeader(8), expected);
+
+    // The file size field is signed: the tallest printout fills it exactly.
+    const qint64 tallest = (std::numeric_limits<qint32>::max() - 62) / 32;
+    ASSERT_TRUE(printer::PrintoutHeader(tallest));
+    EXPECT_EQ(Field32(*printer::PrintoutHeader(tallest), 2), 62 + 32 * tallest);
+    EXPECT_FALSE(printer::PrintoutHeader(tallest + 1));
+}
+
+TEST(PrintBand, RowRCollectsBitROfEveryColumnLeftmostColumnInTheTopBit)
+{
+    const struct {
+        QByteArray line;
+        std::vector<std::pair<int, int>> band;  // offset in the band, byte
+    } cases[] = {
+        {Line(), {}},
+        {Line({{0, 128}}), {{7 * 32, 128}}},  // top dot of the first column: row 7, leftmost
+        {Line({{255, 1}}), {{31, 1}}},        // bottom dot of the last column: row 0, rightmost
+        {Line({{9, 0x81}}), {{1, 0x40}, {7 * 32 + 1, 0x40}}},
+        {Line({{8, 0x10}, {15, 0x10}}), {{4 * 32 + 1, 0x81}}},
+        {Line({{0, 0xFF}}),
+         {{0, 128},
+          {32, 128},
+          {64, 128},
+          {96, 128},
+          {128, 128},
+          {160, 128},
+          {192, 128},
+          {224, 128}}},
+        {Line() + Bytes({255, 255}), {}},  // bytes past the 256th are ignored
+    };
+    for (const auto& c : cases) {
+        const QByteArray band = PrintBand(c.line);
+        ASSERT_EQ(band.size(), 256);
+        EXPECT_EQ(NonZero(band), c.band) << c.line.toHex().toStdString();
+    }
+}
+
+TEST(PrintoutWithLine, TakesTheOldHeightOnlyFromOffset22OfAFileOf26BytesOrMore)
+{
+    QByteArray foreign(100, 'x');  // not a printout at all: carried over all the same
+    foreign.replace(22, 4, Bytes({3, 0, 0, 0}));
+    const struct {
+        QByteArray old;
+        quint32 height;
+    } cases[] = {
+        {{}, 8},
+        {QByteArray(25, '\x7F'), 8},
+        {QByteArray(22, '\0') + Bytes({16, 0, 0, 0}), 24},  // 26 bytes: the field is read
+        {foreign, 11},
+        {BlankPrintout(2), 24},
+    };
+    for (const auto& c : cases) {
+        const std::optional<QByteArray> file = printer::PrintoutWithLine(c.old, Line({{0, 1}}));
+        ASSERT_TRUE(file);
+        const QByteArray carried = c.old.size() > 62 ? c.old.mid(62) : QByteArray();
+        EXPECT_EQ(file->size(), 62 + 256 + carried.size());
+        EXPECT_EQ(Field32(*file, 22), c.height);
+        EXPECT_EQ(Field32(*file, 2), 62 + 32 * c.height);
+        EXPECT_EQ(file->mid(62, 256), PrintBand(Line({{0, 1}})));
+        EXPECT_EQ(file->mid(62 + 256), carried);
+    }
+
+    const QByteArray tooTall = QByteArray(22, '\0') + Bytes({0xFC, 0xFF, 0xFF, 0x03});
+    EXPECT_FALSE(printer::PrintoutWithLine(tooTall, Line()));
+}
+
+TEST(AddToBitmap, NLinesFromNoFileGiveHeight8NAndSize62Plus256N)
+{
+    PrintoutRig rig;
+    for (int n = 1; n <= 3; ++n) {
+        printer::AddToBitmap(rig.context, Line());
+        const QByteArray file = rig.printoutBytes();
+        EXPECT_EQ(file.size(), 62 + 256 * n);
+        EXPECT_EQ(Field32(file, 2), file.size());
+        const QImage image = rig.printoutImage();
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.width(), 256);
+        EXPECT_EQ(image.height(), 8 * n);
+        EXPECT_EQ(rig.printoutLoads, n);
+    }
+    EXPECT_TRUE(rig.messages.shown.empty());
+}
+
+TEST(AddToBitmap, EachLineGoesBelowTheOnesPrintedBeforeWithItsDotsInPlace)
+{
+    PrintoutRig rig;
+    printer::AddToBitmap(rig.context, Line({{0, 128}}));
+    printer::AddToBitmap(rig.context, Line());  // a blank line: 8 rows of paper
+    printer::AddToBitmap(rig.context, Line({{255, 1}, {1, 0x40}}) + Bytes({255}));
+
+    const QImage image = rig.printoutImage();
+    ASSERT_EQ(image.height(), 24);
+    std::vector<std::pair<int, int>> dots;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (IsDot(image, x, y)) dots.emplace_back(x, y);
+    // The first line's top dot of column 0 on top; the last line's bottom dot of column
+    // 255 on the bottom row; column 1's bit 6 in the second row of its band.
+    const std::vector<std::pair<int, int>> expected = {{0, 0}, {1, 17}, {255, 23}};
+    EXPECT_EQ(dots, expected);
+}
+
+TEST(AddToBitmap, AShortOrEmptyOldFileCountsAsNoPrintout)
+{
+    for (const QByteArray& old : {QByteArray(), QByteArray("BM\x01\x02", 4)}) {
+        PrintoutRig rig;
+        rig.writePrintout(old);
+        printer::AddToBitmap(rig.context, Line({{0, 128}}));
+        const QByteArray file = rig.printoutBytes();
+        EXPECT_EQ(file, *printer::PrintoutHeader(8) + PrintBand(Line({{0, 128}})));
+        EXPECT_EQ(rig.printoutImage().height(), 8);
+    }
+}
+
+TEST(AddToBitmap, FollowsTheDefaultDirectoryAndAnyLetterCaseOfTheFileName)
+{
+    PrintoutRig rig;
+    printer::AddToBitmap(rig.context, Line());
+
+    QTemporaryDir other;
+    QFile lower(other.filePath("printout.bmp"));
+    ASSERT_TRUE(lower.open(QIODevice::WriteOnly));
+    lower.write(BlankPrintout(2));
+    lower.close();
+    rig.settings.DefaultPath = other.path() + QDir::separator();
+    printer::AddToBitmap(rig.context, Line());
+
+    EXPECT_EQ(rig.printoutBytes().size(), 62 + 256);
+    EXPECT_EQ(QDir(other.path()).entryList(QDir::Files), QStringList{"printout.bmp"});
+    EXPECT_EQ(QImage(other.filePath("printout.bmp"), "BMP").height(), 24);
+}
+
+TEST(AddToBitmap, AFailedWriteKeepsTheOldPrintoutAndShowsWhy)
+{
+    PrintoutRig rig;
+    const QByteArray old = BlankPrintout(2);
+    rig.writePrintout(old);
+
+    // A disk that takes no more than 600 bytes per file: the new printout needs 830.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 600;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    printer::AddToBitmap(rig.context, Line({{0, 255}}));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(rig.printoutBytes(), old);
+    EXPECT_EQ(QDir(rig.dir.path()).entryList(QDir::Files), QStringList{"PrintOut.bmp"});
+    ASSERT_EQ(rig.messages.shown.size(), 1u);
+    EXPECT_EQ(rig.messages.shown[0].title, "Tolvane");
+    EXPECT_FALSE(rig.messages.shown[0].text.isEmpty());
+    EXPECT_EQ(rig.printoutLoads, 0);
+}
+
+TEST(AddToBitmap, UnreadableOrOverfullPrintoutsAreReportedAndLeftAsTheyWere)
+{
+    {
+        PrintoutRig rig;
+        ASSERT_TRUE(QDir(rig.dir.path()).mkdir("PrintOut.bmp"));  // not a file
+        printer::AddToBitmap(rig.context, Line());
+        ASSERT_EQ(rig.messages.shown.size(), 1u);
+        EXPECT_EQ(rig.messages.shown[0].title, "Tolvane");
+        EXPECT_FALSE(rig.messages.shown[0].text.isEmpty());
+        EXPECT_TRUE(QFileInfo(rig.printoutPath()).isDir());
+    }
+    {
+        PrintoutRig rig;
+        const QByteArray full = QByteArray(22, '\0') + Bytes({0xFC, 0xFF, 0xFF, 0x03});
+        rig.writePrintout(full);
+        printer::AddToBitmap(rig.context, Line());
+        ASSERT_EQ(rig.messages.shown.size(), 1u);
+        EXPECT_EQ(rig.messages.shown[0].text, "Overflow");
+        EXPECT_EQ(rig.printoutBytes(), full);
+        EXPECT_EQ(rig.printoutLoads, 0);
+    }
+    {
+        PrintoutRig rig;
+        rig.settings.DefaultPath = rig.dir.filePath("missing") + QDir::separator();
+        printer::AddToBitmap(rig.context, Line());
+        ASSERT_EQ(rig.messages.shown.size(), 1u);
+        EXPECT_FALSE(rig.messages.shown[0].text.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(rig.dir.filePath("missing")));
+    }
+}

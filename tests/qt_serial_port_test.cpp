@@ -1,0 +1,88 @@
+#include "link/qt_serial_port.h"
+#include "support/fakes.h"
+#include "support/pty.h"
+
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray AllByteValues()
+{
+    QByteArray bytes;
+    for (int v = 0; v < 256; ++v) bytes.append(static_cast<char>(v));
+    return bytes;
+}
+
+class QtSerialPortTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(pty.ok());
+        ASSERT_TRUE(port.open());
+        port.setEventHandler([this](serial::PortEvent e) {
+            if (e == serial::PortEvent::Receive) ++events;
+        });
+    }
+
+    Pty pty;
+    serial::QtSerialPort port{pty.deviceName()};
+    int events = 0;
+};
+
+TEST_F(QtSerialPortTest, CarriesEveryByteValueBothWaysThoughDtrIsRefused)
+{
+    // A pseudo-terminal has no modem lines: the refusals must not stop the data.
+    port.setDtr(true);
+    port.setDtr(false);
+    port.setDtr(true);
+
+    ASSERT_TRUE(pty.write(AllByteValues()));
+    QByteArray received;
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        received += port.readAll();
+        return received.size() >= 256;
+    }));
+    EXPECT_EQ(received, AllByteValues());
+    EXPECT_GT(events, 0);
+
+    for (char byte : AllByteValues()) ASSERT_TRUE(port.writeByte(byte));
+    QByteArray sent;
+    ProcessEventsUntil([&] {
+        sent += pty.read(256 - sent.size(), 5);
+        return sent.size() >= 256;
+    });
+    EXPECT_EQ(sent, AllByteValues());
+}
+
+TEST_F(QtSerialPortTest, WaitForInputReturnsOnceAByteArrives)
+{
+    ASSERT_TRUE(pty.write(QByteArray("\x1b", 1)));
+    for (int i = 0; i < 100 && port.bytesWaiting() == 0; ++i) port.waitForInput(10);
+    EXPECT_EQ(port.bytesWaiting(), 1);
+    EXPECT_EQ(port.readAll(), QByteArray("\x1b", 1));
+}
+
+TEST_F(QtSerialPortTest, AVanishedDeviceIsClosedWithoutAFlood)
+{
+    pty.closeFarEnd();
+    // Keep using the port as a transfer would while the device is gone.
+    QElapsedTimer timer;
+    timer.start();
+    int passes = 0;
+    while (timer.elapsed() < 300) {
+        port.setDtr(true);
+        port.readAll();
+        port.setDtr(false);
+        ProcessEventsUntil([] { return false; }, 5);
+        ++passes;
+    }
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_FALSE(port.writeByte('x'));
+    EXPECT_TRUE(port.readAll().isEmpty());
+    EXPECT_LT(events, 5);
+    EXPECT_GT(passes, 10);  // the loop was not starved by an error storm
+}
+
+}  // namespace
