@@ -14,34 +14,39 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-QByteArray Pong() {
+QByteArray Pong()
+{
     return zx81::EncodeZX81Name("PONG");
 }
 
 // The emulated ZX81 sends sent after the load command; pcBaseName and buffer are what
 // the dispatcher passes (a picked file's name, or nothing for a load by name).
 QByteArray Load(TransferRig& t, const QByteArray& sent, const QString& pcBaseName = {},
-                QByteArray buffer = {}) {
+                QByteArray buffer = {})
+{
     t.peer.send(sent);
     transfer::SendZX81Program(t.context, buffer, pcBaseName, t.state.ZX81Format);
     return buffer;
 }
 
-QString LoadDump(const QByteArray& name, const QByteArray& image) {
+QString LoadDump(const QByteArray& name, const QByteArray& image)
+{
     QString text = serial::NameDumpText(name);
     for (int i = 0; i < 116; ++i)
         text += serial::DumpLineText(16393 + i, static_cast<quint8>(image[i]));
     return text;
 }
 
-void ExpectYieldAfterEveryByte(const TransferRig& t) {
+void ExpectYieldAfterEveryByte(const TransferRig& t)
+{
     for (size_t i = 1; i < t.writtenAtYield.size(); ++i)
         ASSERT_LE(t.writtenAtYield[i] - t.writtenAtYield[i - 1], 1);
 }
 
 }  // namespace
 
-TEST(ZX81Load, FindsTheFileByNameTryingTheFormatsInListOrder) {
+TEST(ZX81Load, FindsTheFileByNameTryingTheFormatsInListOrder)
+{
     const QByteArray image = Zx81Image(16393 + 600);
     const QByteArray surplus(50, '\x7f');
     const struct {
@@ -96,7 +101,8 @@ TEST(ZX81Load, FindsTheFileByNameTryingTheFormatsInListOrder) {
     }
 }
 
-TEST(ZX81Load, MissingFileOfTheNamedExtensionIsLookedForAsP81BeforeP) {
+TEST(ZX81Load, MissingFileOfTheNamedExtensionIsLookedForAsP81BeforeP)
+{
     TransferRig t;
     t.rig.settings.PcPathMode = 1;
     t.rig.options.format = "P";
@@ -113,7 +119,8 @@ TEST(ZX81Load, MissingFileOfTheNamedExtensionIsLookedForAsP81BeforeP) {
     EXPECT_EQ(t.display.detail(Detail::Filename), "PONG.P81");
 }
 
-TEST(ZX81Load, ImageLengthsAtTheLimitsAreSent) {
+TEST(ZX81Load, ImageLengthsAtTheLimitsAreSent)
+{
     const struct {
         const char* what;
         QByteArray image;
@@ -138,7 +145,8 @@ TEST(ZX81Load, ImageLengthsAtTheLimitsAreSent) {
     }
 }
 
-TEST(ZX81Load, MissingFileIsPickedInTheDialogAndSentUnderTheRequestedName) {
+TEST(ZX81Load, MissingFileIsPickedInTheDialogAndSentUnderTheRequestedName)
+{
     TransferRig t;
     ASSERT_TRUE(QDir(t.dir()).mkdir("Other"));
     const QByteArray image = Zx81Image(16393 + 300);
@@ -169,7 +177,8 @@ TEST(ZX81Load, MissingFileIsPickedInTheDialogAndSentUnderTheRequestedName) {
     EXPECT_EQ(t.display.programInfo(), LoadDump(Pong(), image));
 }
 
-TEST(ZX81Load, NoFileByNameAndTheDialogCancelledSendsNothing) {
+TEST(ZX81Load, NoFileByNameAndTheDialogCancelledSendsNothing)
+{
     const struct {
         const char* what;
         qint16 pcPathMode;
@@ -199,7 +208,8 @@ TEST(ZX81Load, NoFileByNameAndTheDialogCancelledSendsNothing) {
     }
 }
 
-TEST(ZX81Load, PcFilePathNameWithExtensionReadsThatFile) {
+TEST(ZX81Load, PcFilePathNameWithExtensionReadsThatFile)
+{
     TransferRig t;
     t.rig.settings.PcPathMode = 1;
     ASSERT_TRUE(QDir(t.dir()).mkdir("games"));
@@ -217,7 +227,8 @@ TEST(ZX81Load, PcFilePathNameWithExtensionReadsThatFile) {
     EXPECT_EQ(t.display.detail(Detail::Filepath), t.dir() + "./GAMES/");
 }
 
-TEST(ZX81Load, ChooserSplitsThePickedPathAndMovesTheDefaultDirectory) {
+TEST(ZX81Load, ChooserSplitsThePickedPathAndMovesTheDefaultDirectory)
+{
     TransferRig t;
     t.state.ZX81Format = "P";
     t.rig.dialogs.answer(t.dir() + "Games/game.v2.p");
@@ -235,7 +246,8 @@ TEST(ZX81Load, ChooserSplitsThePickedPathAndMovesTheDefaultDirectory) {
     EXPECT_EQ(t.rig.dialogs.requests[0].defaultExt, "P");
 }
 
-TEST(ZX81Load, ChooserGivesNothingForACancelOrANameWithoutExtension) {
+TEST(ZX81Load, ChooserGivesNothingForACancelOrANameWithoutExtension)
+{
     for (const QString& answer : {QString(), QStringLiteral("/tmp/notes.d/README")}) {
         TransferRig t;
         t.rig.dialogs.answer(answer);
@@ -253,7 +265,8 @@ TEST(ZX81Load, ChooserGivesNothingForACancelOrANameWithoutExtension) {
 
 // Command byte 2: the picked file is sent under its own base name, upper case, while the
 // file is read where it lies, in its real spelling.
-TEST(ZX81Load, PickedFileIsSentUnderItsUpperCaseName) {
+TEST(ZX81Load, PickedFileIsSentUnderItsUpperCaseName)
+{
     TransferRig t;
     ASSERT_TRUE(QDir(t.dir()).mkdir("Games"));
     const QByteArray image = Zx81Image(16393 + 120);
@@ -275,7 +288,8 @@ TEST(ZX81Load, PickedFileIsSentUnderItsUpperCaseName) {
     EXPECT_EQ(t.rig.dialogs.requests.size(), 1u);
 }
 
-TEST(ZX81Load, DirectoryListingIsSentAndDeletedAfterwardsAlsoOnReset) {
+TEST(ZX81Load, DirectoryListingIsSentAndDeletedAfterwardsAlsoOnReset)
+{
     for (bool reset : {false, true}) {
         SCOPED_TRACE(reset ? "Reset while sending" : "sent completely");
         TransferRig t;
@@ -303,7 +317,8 @@ TEST(ZX81Load, DirectoryListingIsSentAndDeletedAfterwardsAlsoOnReset) {
     }
 }
 
-TEST(ZX81Load, FileThatCannotBeShownOrSentEndsWithInvalidFile) {
+TEST(ZX81Load, FileThatCannotBeShownOrSentEndsWithInvalidFile)
+{
     const struct {
         const char* what;
         const char* file;
@@ -339,7 +354,8 @@ TEST(ZX81Load, FileThatCannotBeShownOrSentEndsWithInvalidFile) {
     }
 }
 
-TEST(ZX81Load, RefusedSerialOutputEndsWithInvalidFile) {
+TEST(ZX81Load, RefusedSerialOutputEndsWithInvalidFile)
+{
     TransferRig t;
     WriteFile(t.dir() + "PONG.P81", Pong() + Zx81Image(16600));
     t.peer.setWritesFail(true);
@@ -352,24 +368,39 @@ TEST(ZX81Load, RefusedSerialOutputEndsWithInvalidFile) {
     EXPECT_EQ(t.rig.messages.shown[0].text, "Invalid File");
 }
 
-TEST(ZX81Load, ResetStopsTheLoadAtItsNextCheck) {
+TEST(ZX81Load, ResetStopsTheLoadAtItsNextCheck)
+{
     const QByteArray image = Zx81Image(16393 + 400);
-    for (bool nameComplete : {false, true}) {
-        SCOPED_TRACE(nameComplete ? "while sending" : "before the name is complete");
+    enum class When { NameIncomplete, Sending, InTheDialog };
+    const struct {
+        const char* what;
+        When when;
+        qsizetype sent;  // bytes that reach the emulated ZX81
+    } cases[] = {
+        {"before the name is complete", When::NameIncomplete, 0},
+        {"while sending", When::Sending, 25},
+        // The first check comes after the first byte.
+        {"while the fall-back dialog is open", When::InTheDialog, 1},
+    };
+    for (const auto& c : cases) {
         TransferRig t;
-        WriteFile(t.dir() + "PONG.P81", Pong() + image);
+        const QString file = c.when == When::InTheDialog ? "other.p81" : "PONG.P81";
+        WriteFile(t.dir() + file, Pong() + image);
+        t.rig.dialogs.answer(t.dir() + file);
+        t.rig.dialogs.whileOpen = [&t] { t.state.AbortFlag = true; };
         t.onYield = [&] {
-            if (nameComplete ? t.peer.written().size() == 25 : t.yields == 5)
+            if (c.when == When::NameIncomplete && t.yields == 5) t.state.AbortFlag = true;
+            if (c.when == When::Sending && t.peer.written().size() == c.sent)
                 t.state.AbortFlag = true;
         };
         t.startRequest(16393, 1);
 
-        const QByteArray buffer = Load(t, nameComplete ? Pong() : Pong().left(2));
+        const QByteArray buffer = Load(t, c.when == When::NameIncomplete ? Pong().left(2) : Pong());
 
-        EXPECT_FALSE(t.stalled);
-        EXPECT_TRUE(buffer.isEmpty());
-        EXPECT_TRUE(t.rig.messages.shown.empty());
-        EXPECT_TRUE(t.rig.dialogs.requests.empty());
-        EXPECT_EQ(t.peer.written(), nameComplete ? (Pong() + image).left(25) : QByteArray());
+        EXPECT_FALSE(t.stalled) << c.what;
+        EXPECT_TRUE(buffer.isEmpty()) << c.what;
+        EXPECT_TRUE(t.rig.messages.shown.empty()) << c.what;
+        EXPECT_EQ(t.rig.dialogs.requests.size(), c.when == When::InTheDialog ? 1u : 0u) << c.what;
+        EXPECT_EQ(t.peer.written(), (Pong() + image).left(c.sent)) << c.what;
     }
 }

@@ -19,7 +19,7 @@ void ReportFailure(serial::Context& context, const QString& text) {
 
 void YieldPass(serial::Context& context, bool waitingForPeer) {
     if (!waitingForPeer) {
-        context.yield();
+        context.serveEvents();
         return;
     }
     context.port.setDtr(true);

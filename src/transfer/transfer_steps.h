@@ -19,8 +19,9 @@ void ReportFailure(serial::Context& context, QByteArray& buffer, const QString& 
 void ReportFailure(serial::Context& context, const QString& text);
 
 // One pass's turn of the event loop. While the transfer waits for the emulated machine,
-// DTR stays raised through the yield, so that the next byte can start during the wait
-// and the line is kept busy; while there is work in hand it stays low.
+// DTR stays raised through a yield that may sleep until the next event, so that the next
+// byte can start during the wait and the line is kept busy. With work in hand DTR stays
+// low and the waiting events are served without sleeping.
 void YieldPass(serial::Context& context, bool waitingForPeer);
 
 // Index of the cassette name's last byte (the first byte of 128 or more), or -1.

@@ -143,7 +143,8 @@ void SendZX80Program(serial::Context& context, QString& name) {
             break;
         }
         (void)display.setProgressValue(static_cast<float>(i + 1));
-        context.yield();
+        // The port holds the writes back to the line's pace: no sleep is needed here.
+        context.serveEvents();
         if (state.AbortFlag) break;
     }
     name.clear();

@@ -154,7 +154,8 @@ void SendZX81Program(serial::Context& context, QByteArray& buffer, const QString
             return;
         }
         (void)display.setProgressValue(static_cast<float>(i + 1));
-        context.yield();
+        // The port holds the writes back to the line's pace: no sleep is needed here.
+        context.serveEvents();
         if (state.AbortFlag) break;
     }
     // The generated listing is only there to be sent.

@@ -32,6 +32,7 @@ TransferRig::TransferRig(SimulatedPeer::Pacing pacing)
             state.AbortFlag = true;
         }
     };
+    rig.context.serveEvents = rig.context.yield;
 }
 
 void TransferRig::startRequest(qint32 currentAddress, qint32 linkState) {
