@@ -15,13 +15,15 @@ namespace {
 
 constexpr double kLineBytesPerSecond = 960;  // 9600 baud, 10 bits a byte
 
-double ProcessCpuSeconds() {
+double ProcessCpuSeconds()
+{
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-QByteArray Program(int length) {
+QByteArray Program(int length)
+{
     QByteArray image(length, '\0');
     for (int i = 0; i < length; ++i) image[i] = static_cast<char>((i * 13 + 5) % 256);
     const int eline = 16393 + length;
@@ -30,7 +32,8 @@ QByteArray Program(int length) {
     return image;
 }
 
-void StartRequest(Rig& rig, qint32 linkState) {
+void StartRequest(Rig& rig, qint32 linkState)
+{
     rig.state.NameComplete = false;
     rig.state.EndAddress = 0;
     rig.state.CurrentAddress = 16393;
@@ -44,7 +47,8 @@ void StartRequest(Rig& rig, qint32 linkState) {
 // yielding to the real event loop after every byte. wall_over_line is the time taken
 // against the time the bytes need on the line; cpu_share the processor time against the
 // time taken.
-void SaveAndLoadOverTheLine(benchmark::State& state) {
+void SaveAndLoadOverTheLine(benchmark::State& state)
+{
     const QByteArray name = zx81::EncodeZX81Name("PONG");
     const QByteArray image = Program(16000);
     for (auto _ : state) {

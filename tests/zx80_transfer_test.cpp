@@ -14,7 +14,8 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-QString Dump(const QByteArray& image, int lines) {
+QString Dump(const QByteArray& image, int lines)
+{
     QString text;
     for (int i = 0; i < lines; ++i)
         text += serial::DumpLineText(16384 + i, static_cast<quint8>(image[i]));
@@ -22,19 +23,22 @@ QString Dump(const QByteArray& image, int lines) {
 }
 
 // The state after ChooseZX80File picked name.extension in the rig's directory.
-void Chosen(TransferRig& t, const QString& extension, qint32 linkState) {
+void Chosen(TransferRig& t, const QString& extension, qint32 linkState)
+{
     t.startRequest(16384, linkState);
     t.state.ZX80Format = extension;
 }
 
 QByteArray Receive(TransferRig& t, const QString& name, const QByteArray& sent,
-                   QByteArray buffer = {}) {
+                   QByteArray buffer = {})
+{
     t.peer.send(sent);
     transfer::ReceiveZX80Program(t.context, name, buffer);
     return buffer;
 }
 
-void ExpectFailure(const TransferRig& t, const QString& text, const char* what) {
+void ExpectFailure(const TransferRig& t, const QString& text, const char* what)
+{
     EXPECT_FALSE(t.stalled) << what;
     ASSERT_EQ(t.rig.messages.shown.size(), 1u) << what;
     EXPECT_EQ(t.rig.messages.shown[0].title, "Error") << what;
@@ -43,7 +47,8 @@ void ExpectFailure(const TransferRig& t, const QString& text, const char* what) 
 
 }  // namespace
 
-TEST(ZX80Chooser, AsksWithTheModesDialogAndTakesThePickedFile) {
+TEST(ZX80Chooser, AsksWithTheModesDialogAndTakesThePickedFile)
+{
     const struct {
         bool loadMode;
         FileDialogRequest::Mode mode;
@@ -76,7 +81,8 @@ TEST(ZX80Chooser, AsksWithTheModesDialogAndTakesThePickedFile) {
     }
 }
 
-TEST(ZX80Chooser, GivesAnEmptyNameForACancelOrANameWithoutExtension) {
+TEST(ZX80Chooser, GivesAnEmptyNameForACancelOrANameWithoutExtension)
+{
     for (const QString& answer : {QString(), QStringLiteral("/tmp/notes.d/README")}) {
         for (bool loadMode : {true, false}) {
             TransferRig t;
@@ -94,7 +100,8 @@ TEST(ZX80Chooser, GivesAnEmptyNameForACancelOrANameWithoutExtension) {
     }
 }
 
-TEST(ZX80Receive, WritesExactlyTheImageUnderEachExtension) {
+TEST(ZX80Receive, WritesExactlyTheImageUnderEachExtension)
+{
     const QByteArray image = Zx80Image(16400);  // 16 bytes
     for (const char* extension : {"P80", "O", "80"}) {
         SCOPED_TRACE(extension);
@@ -125,7 +132,8 @@ TEST(ZX80Receive, WritesExactlyTheImageUnderEachExtension) {
     }
 }
 
-TEST(ZX80Receive, OneByteAPassAndOnlyTheSystemVariablesDumped) {
+TEST(ZX80Receive, OneByteAPassAndOnlyTheSystemVariablesDumped)
+{
     const QByteArray image = Zx80Image(16384 + 500);
     for (auto pacing : {SimulatedPeer::Pacing::OneBytePerRaise, SimulatedPeer::Pacing::Instant}) {
         TransferRig t(pacing);
@@ -141,7 +149,8 @@ TEST(ZX80Receive, OneByteAPassAndOnlyTheSystemVariablesDumped) {
     }
 }
 
-TEST(ZX80Receive, NameWithADotIsWrittenWithoutExtensionAndOldFilesAreReplaced) {
+TEST(ZX80Receive, NameWithADotIsWrittenWithoutExtensionAndOldFilesAreReplaced)
+{
     TransferRig t;
     WriteFile(t.dir() + "game.v2", "an older program");
     Chosen(t, "P80", 2);
@@ -155,7 +164,8 @@ TEST(ZX80Receive, NameWithADotIsWrittenWithoutExtensionAndOldFilesAreReplaced) {
     EXPECT_EQ(t.display.detail(Detail::Filename), "GAME.V2");
 }
 
-TEST(ZX80Receive, ResetAndFailuresKeepAnOlderProgramOrLeaveWhatArrived) {
+TEST(ZX80Receive, ResetAndFailuresKeepAnOlderProgramOrLeaveWhatArrived)
+{
     const QByteArray old = "an older program";
     enum class Stop { Reset, Unreachable };
     const struct {
@@ -192,7 +202,8 @@ TEST(ZX80Receive, ResetAndFailuresKeepAnOlderProgramOrLeaveWhatArrived) {
     }
 }
 
-TEST(ZX80Receive, DirectoryThatTakesNoFileEndsWithInvalidFilename) {
+TEST(ZX80Receive, DirectoryThatTakesNoFileEndsWithInvalidFilename)
+{
     QTemporaryDir root;
     const QString locked = root.path() + "/locked";
     ASSERT_TRUE(QDir().mkdir(locked));
@@ -205,7 +216,7 @@ TEST(ZX80Receive, DirectoryThatTakesNoFileEndsWithInvalidFilename) {
         {"a read-only directory", locked + "/"},
     };
     for (const auto& c : cases) {
-        if (c.directory == locked + "/" && !readOnly.active()) continue;
+        if (c.directory == locked + "/" && !readOnly.active()) break;
         TransferRig t;
         Chosen(t, "P80", 2);
         t.state.TransferPath = c.directory;
@@ -216,9 +227,11 @@ TEST(ZX80Receive, DirectoryThatTakesNoFileEndsWithInvalidFilename) {
         EXPECT_TRUE(buffer.isEmpty()) << c.what;
     }
     EXPECT_TRUE(QDir(locked).isEmpty());
+    if (!readOnly.active()) GTEST_SKIP() << "this file system lets the process write anywhere";
 }
 
-TEST(ZX80Send, SendsTheImageOfEachExtensionWithoutSurplus) {
+TEST(ZX80Send, SendsTheImageOfEachExtensionWithoutSurplus)
+{
     const QByteArray file = Zx80Image(16464, 100);  // 80 image bytes and 20 surplus
     for (const char* extension : {"P80", "O", "80"}) {
         SCOPED_TRACE(extension);
@@ -247,7 +260,8 @@ TEST(ZX80Send, SendsTheImageOfEachExtensionWithoutSurplus) {
     }
 }
 
-TEST(ZX80Send, FileOutsideTheLimitsEndsWithInvalidFileBeforeAnyByte) {
+TEST(ZX80Send, FileOutsideTheLimitsEndsWithInvalidFileBeforeAnyByte)
+{
     constexpr qsizetype kRefused = -1;
     const struct {
         const char* what;
@@ -286,7 +300,8 @@ TEST(ZX80Send, FileOutsideTheLimitsEndsWithInvalidFileBeforeAnyByte) {
     }
 }
 
-TEST(ZX80Send, ResetStopsAfterTheCurrentByte) {
+TEST(ZX80Send, ResetStopsAfterTheCurrentByte)
+{
     TransferRig t;
     const QByteArray file = Zx80Image(16384 + 300);
     WriteFile(t.dir() + "GAME.P80", file);

@@ -8,16 +8,19 @@
 
 namespace transfer {
 
-void ReportFailure(serial::Context& context, QByteArray& buffer, const QString& text) {
+void ReportFailure(serial::Context& context, QByteArray& buffer, const QString& text)
+{
     buffer.clear();
     ReportFailure(context, text);
 }
 
-void ReportFailure(serial::Context& context, const QString& text) {
+void ReportFailure(serial::Context& context, const QString& text)
+{
     context.messages.show(kErrorTitle, text);
 }
 
-void YieldPass(serial::Context& context, bool waitingForPeer) {
+void YieldPass(serial::Context& context, bool waitingForPeer)
+{
     if (!waitingForPeer) {
         context.serveEvents();
         return;
@@ -27,21 +30,25 @@ void YieldPass(serial::Context& context, bool waitingForPeer) {
     context.port.setDtr(false);
 }
 
-qsizetype NameEnd(const QByteArray& bytes) {
+qsizetype NameEnd(const QByteArray& bytes)
+{
     for (qsizetype i = 0; i < bytes.size(); ++i)
         if (static_cast<quint8>(bytes[i]) >= 128) return i;
     return -1;
 }
 
-QString ReceiveForm(qint64 value) {
+QString ReceiveForm(qint64 value)
+{
     return QString::number(value);
 }
 
-QString SendForm(qint64 value) {
+QString SendForm(qint64 value)
+{
     return value < 0 ? QString::number(value) : QLatin1Char(' ') + QString::number(value);
 }
 
-std::optional<ChosenFile> SplitChosenPath(const QString& path) {
+std::optional<ChosenFile> SplitChosenPath(const QString& path)
+{
     // Dialogs may hand back "/" where the host writes another separator.
     const QString native = QDir::toNativeSeparators(path);
     const qsizetype slash = native.lastIndexOf(platform::HostSeparator());
@@ -51,7 +58,8 @@ std::optional<ChosenFile> SplitChosenPath(const QString& path) {
                       native.mid(dot + 1).toUpper()};
 }
 
-std::optional<QString> ExistingFile(const QString& path) {
+std::optional<QString> ExistingFile(const QString& path)
+{
     const std::optional<QString> found = platform::FindExisting(path);
     if (!found || !QFileInfo(*found).isFile()) return std::nullopt;
     return found;

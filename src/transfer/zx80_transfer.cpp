@@ -25,7 +25,8 @@ constexpr int kZx80LargestEline = 32768;
 
 }  // namespace
 
-QString ChooseZX80File(serial::Context& context, bool loadMode) {
+QString ChooseZX80File(serial::Context& context, bool loadMode)
+{
     serial::FileDialogRequest request;
     request.mode =
         loadMode ? serial::FileDialogRequest::Mode::Open : serial::FileDialogRequest::Mode::Save;
@@ -47,7 +48,8 @@ QString ChooseZX80File(serial::Context& context, bool loadMode) {
     return chosen->baseName;
 }
 
-void ReceiveZX80Program(serial::Context& context, const QString& name, QByteArray& buffer) {
+void ReceiveZX80Program(serial::Context& context, const QString& name, QByteArray& buffer)
+{
     serial::TransferState& state = context.state;
     serial::Display& display = context.display;
 
@@ -107,7 +109,8 @@ void ReceiveZX80Program(serial::Context& context, const QString& name, QByteArra
     }
 }
 
-void SendZX80Program(serial::Context& context, QString& name) {
+void SendZX80Program(serial::Context& context, QString& name)
+{
     serial::TransferState& state = context.state;
     serial::Display& display = context.display;
 

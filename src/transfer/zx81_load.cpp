@@ -22,14 +22,16 @@ constexpr int kLargestImage = 32767;
 constexpr int kLargestEline = 32768;
 constexpr int kZx81SystemVariables = kZx81ProgramStart - kZx81ImageStart;  // 116
 
-bool IsP81(const QString& extension) {
+bool IsP81(const QString& extension)
+{
     return extension.compare(QLatin1String(".P81"), Qt::CaseInsensitive) == 0;
 }
 
 // The file to send for base name and extension in TransferPath: that file, else the
 // first entry of the default format list that exists there.
 std::optional<QString> FindByName(serial::Context& context, const QString& baseName,
-                                  QString& extension) {
+                                  QString& extension)
+{
     const QString stem = context.state.TransferPath + baseName;
     if (auto found = ExistingFile(stem + extension)) return found;
     for (const QString& format : context.options.zx81FormatItems()) {
@@ -43,7 +45,8 @@ std::optional<QString> FindByName(serial::Context& context, const QString& baseN
 
 }  // namespace
 
-std::optional<Zx81Choice> ChooseZX81File(serial::Context& context) {
+std::optional<Zx81Choice> ChooseZX81File(serial::Context& context)
+{
     serial::FileDialogRequest request;
     request.mode = serial::FileDialogRequest::Mode::Open;
     request.title = QStringLiteral("Send ZX81 Program");
@@ -64,7 +67,8 @@ std::optional<Zx81Choice> ChooseZX81File(serial::Context& context) {
 }
 
 void SendZX81Program(serial::Context& context, QByteArray& buffer, const QString& pcBaseName,
-                     QString& defaultExtension) {
+                     QString& defaultExtension)
+{
     serial::TransferState& state = context.state;
     serial::Display& display = context.display;
 

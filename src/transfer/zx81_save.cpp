@@ -21,7 +21,8 @@ constexpr int kZx81SmallestEline = kZx81ElineAddress + 2;
 
 }  // namespace
 
-void ReceiveZX81Program(serial::Context& context, QByteArray& buffer) {
+void ReceiveZX81Program(serial::Context& context, QByteArray& buffer)
+{
     serial::TransferState& state = context.state;
     serial::Display& display = context.display;
 
