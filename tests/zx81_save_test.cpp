@@ -5,6 +5,8 @@
 
 #include <QDir>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 using serial::Detail;
@@ -334,4 +336,23 @@ TEST(ZX81Save, DtrIsRaisedThroughTheYieldOnlyWhileWaiting)
         EXPECT_FALSE(dtr.empty()) << c.what;
         EXPECT_FALSE(t.peer.dtr()) << c.what;
     }
+}
+
+// The received program is put in place at the end; when that fails the save is a failure
+// and the older program stays.
+TEST(ZX81Save, ProgramThatCannotBePutInPlaceEndsWithInvalidFilename)
+{
+    TransferRig t;
+    WriteFile(t.dir() + "PONG.P81", "an older program");
+    std::optional<ReadOnlyDirectory> locked;
+    t.onYield = [&] {
+        if (!locked && t.display.progressValue() == 50) locked.emplace(t.root.path());
+    };
+
+    const QByteArray buffer = Save(t, Pong() + Zx81Image(16393 + 200));
+
+    ASSERT_TRUE(locked);
+    if (!locked->active()) GTEST_SKIP() << "this file system lets the process write anywhere";
+    ExpectFailed(t, buffer, "locked directory");
+    EXPECT_EQ(ReadFile(t.dir() + "PONG.P81"), "an older program");
 }
