@@ -45,8 +45,8 @@ void StartRequest(Rig& rig, qint32 linkState)
 
 // A 16,000-byte ZX81 program saved and loaded again over a 9600-baud line, the PC side
 // yielding to the real event loop after every byte. wall_over_line is the time taken
-// against the time the bytes need on the line; cpu_share the processor time against the
-// time taken.
+// against the time the bytes need on the line (at most 1.02 is the aim); cpu_share the
+// processor time against the time taken (at most 0.10).
 void SaveAndLoadOverTheLine(benchmark::State& state)
 {
     const QByteArray name = zx81::EncodeZX81Name("PONG");
