@@ -44,3 +44,17 @@ TEST(Display, ProgressValueAboveTheMaximumIsRefused)
     EXPECT_FALSE(display.setProgressValue(14));
     EXPECT_EQ(display.progressValue(), 13);
 }
+
+// A received E_LINE below the image's start would give the bar a maximum below its
+// minimum: refused, so that the end of the request can still set the bar to 0.
+TEST(Display, ProgressMaximumNotAboveTheMinimumIsRefused)
+{
+    for (float maximum : {0.0f, -5704.0f}) {
+        Display display;
+        display.ResetDetails();
+        ASSERT_TRUE(display.setProgressValue(13));
+        display.setProgressMax(maximum);
+        EXPECT_EQ(display.progressMax(), 13) << maximum;
+        EXPECT_TRUE(display.setProgressValue(0)) << maximum;
+    }
+}

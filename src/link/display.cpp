@@ -73,6 +73,9 @@ void Display::setProgressMin(float value)
 
 void Display::setProgressMax(float value)
 {
+    // A range with no room for progress (an E_LINE below the image's start) is refused:
+    // the bar could show no value in it, and 0 at the end of the request would not fit.
+    if (!(value > progressMin_)) return;
     progressMax_ = value;
     notify(Field::Progress);
 }

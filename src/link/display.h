@@ -35,7 +35,8 @@ public:
     const QString& status() const { return status_; }
 
     // The progress bar holds single-precision numbers. A value outside [min, max] is
-    // refused, as the toolkit's progress bar refuses it: false, and nothing changes.
+    // refused, as the toolkit's progress bar refuses it: false, and nothing changes. So is
+    // a maximum that is not above the minimum.
     void setProgressMin(float value);
     void setProgressMax(float value);
     [[nodiscard]] bool setProgressValue(float value);

@@ -1,0 +1,194 @@
+// The dispatcher fed any byte stream from the emulated machine, with the real transfers
+// and printer behind it, file dialogs that answer or cancel, and Reset pressed once the
+// stream has run dry for a while. Whatever came down the line, every burst ends idle,
+// Reset ends any transfer, what is outside the default directory is never touched, and
+// the program still answers a LOAD afterwards.
+#include "harness.h"
+#include "inputs.h"
+#include "link/dispatcher.h"
+#include "link/display.h"
+#include "support/fakes.h"
+#include "support/transfer_rig.h"
+#include "zx81/charset.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <vector>
+
+namespace {
+
+using fuzz::DispatcherScene;
+using fuzz::Require;
+
+// A transfer that is still running this many passes after the stream ran dry and Reset
+// was pressed would hang the program.
+constexpr long kPassLimit = 2'000'000;
+// Passes with nothing left to send, per step of the scene's patience, before Reset.
+constexpr int kPassesPerPatience = 4;
+
+// The programs in the default directory before the stream starts, and the ones beside it
+// that nothing the emulated machine sends may reach.
+struct Fixture {
+    QString name;
+    QByteArray bytes;
+};
+const std::vector<Fixture>& Programs()
+{
+    static const std::vector<Fixture> programs = {
+        {"PONG.P81", zx81::EncodeZX81Name("PONG") + Zx81Image(16393 + 150)},
+        {"GAME.P", Zx81Image(16393 + 200)},
+        {"TAPE.81", Zx81Image(16393 + 120)},
+        {"ROM.P80", Zx80Image(16384 + 80)},
+        {"ROM.O", Zx80Image(16384 + 60)},
+    };
+    return programs;
+}
+const std::vector<Fixture>& Untouchable()
+{
+    static const std::vector<Fixture> files = {
+        {"KEEP.TXT", "no program: no save can write this name"},
+        {"SUB/PONG.P81", zx81::EncodeZX81Name("PONG") + Zx81Image(16393 + 130)},
+    };
+    return files;
+}
+
+void LayOut(const QString& dir)
+{
+    QDir(dir).removeRecursively();
+    Require(QDir().mkpath(dir + "SUB"), "the harness could not make its directory");
+    for (const auto& files : {Programs(), Untouchable()})
+        for (const Fixture& file : files) fuzz::PutFile(dir + file.name, file.bytes);
+}
+
+// Answers the dialogs in the order the scene gives, then cancels.
+class ScriptedDialogs : public serial::FileDialogs {
+public:
+    QString run(const serial::FileDialogRequest&) override
+    {
+        if (next_ >= answers.size()) return {};
+        return answers[next_++];
+    }
+    void replace(QStringList paths)
+    {
+        answers = std::move(paths);
+        next_ = 0;
+    }
+    QStringList answers;
+
+private:
+    qsizetype next_ = 0;
+};
+
+bool WritesSlash(const QByteArray& stream)
+{
+    // "/" is ZX81 code 24, flagged 152 as a name's last character.
+    return stream.contains(static_cast<char>(24)) || stream.contains(static_cast<char>(152));
+}
+
+bool OwnMessage(const FakeMessages::Shown& shown)
+{
+    if (shown.title == "Error")
+        return shown.text == "Invalid Filename" || shown.text == "Invalid File";
+    return shown.title == "Tolvane" && !shown.text.isEmpty();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::StartToolkit();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < static_cast<std::size_t>(fuzz::kSceneBytes)) return 0;
+    static QTemporaryDir root;
+    const QString dir = root.path() + "/zx/";
+    LayOut(dir);
+
+    const DispatcherScene scene = fuzz::ReadScene(data, size);
+    const QByteArray stream = fuzz::Input(data + fuzz::kSceneBytes, size - fuzz::kSceneBytes);
+    const auto has = [&scene](std::uint8_t flag) { return (scene.flags & flag) != 0; };
+
+    SimulatedPeer peer(has(DispatcherScene::kOneBytePerRaise)
+                           ? SimulatedPeer::Pacing::OneBytePerRaise
+                           : SimulatedPeer::Pacing::Instant);
+    peer.setWritesFail(has(DispatcherScene::kWritesFail));
+    serial::TransferState state;
+    serial::SharedSettings settings;
+    settings.DefaultPath = dir;
+    // A PC path could name any directory of this machine: only streams without one get it.
+    settings.PcPathMode = has(DispatcherScene::kPcPathMode) && !WritesSlash(stream) ? 1 : 0;
+    serial::Display display;
+    FakeOptions options(settings);
+    options.format = has(DispatcherScene::kFormatP) ? "P" : "P81";
+    options.format80 = has(DispatcherScene::kFormatO) ? "O" : "P80";
+    options.shown = has(DispatcherScene::kOptionsShown);
+    ScriptedDialogs dialogs;
+    for (std::uint8_t answer : scene.answers) {
+        const QString path = fuzz::kDialogAnswers[answer % fuzz::kDialogAnswers.size()];
+        dialogs.answers << (path.isEmpty() ? path : dir + path);
+    }
+    FakeMessages messages;
+    if (has(DispatcherScene::kModalMessages)) messages.whileOpen = [] { ProcessEvents(); };
+
+    std::optional<serial::Dispatcher> dispatcher;
+    long passes = 0;
+    int dryPasses = 0;
+    bool resetAllowed = true;
+    qint64 seconds = 1'000'000;
+    const auto dry = [&peer] { return peer.unsent() == 0 && peer.unread() == 0; };
+    const auto pass = [&] {
+        Require(++passes < kPassLimit, "a transfer ran on after Reset");
+        dryPasses = dry() ? dryPasses + 1 : 0;
+        if (resetAllowed && dryPasses > scene.patience * kPassesPerPatience) dispatcher->Reset();
+        ProcessEvents();
+    };
+    serial::Context context{peer, state, settings, display, options, dialogs, messages, pass, [] {},
+                            // The printer's idle clock runs on only once the stream is dry.
+                            [&] { return dry() ? ++seconds : seconds; }, QString()};
+    context.serveEvents = pass;
+    dispatcher.emplace(context, serial::CommandTable());
+    peer.setEventHandler([&](serial::PortEvent event) { dispatcher->OnComm(event); });
+
+    const auto runToIdle = [&] {
+        for (long loop = 0; !(dry() && state.LinkState == 0 && peer.dtr()); ++loop) {
+            Require(loop < kPassLimit, "the link never fell idle");
+            ProcessEvents();
+        }
+        ProcessEvents();
+    };
+
+    peer.setDtr(true);  // as start-up leaves the link
+    peer.send(stream);
+    runToIdle();
+
+    Require(state.LinkState == 0 && !state.AbortFlag && !state.PrintingFlag,
+            "a burst did not end with the link idle");
+    Require(peer.dtr(), "DTR was left low");
+    Require(display.status().isEmpty() && display.progressValue() == 0,
+            "a burst did not clear the status and the progress bar");
+    for (const FakeMessages::Shown& shown : messages.shown)
+        Require(OwnMessage(shown), "a message that no transfer or printer line shows");
+    for (const Fixture& file : Untouchable())
+        Require(fuzz::FileBytes(dir + file.name) == file.bytes,
+                "a file outside the reach of the emulated machine changed");
+    if (!has(DispatcherScene::kWritesFail)) {
+        const QStringList listings = QDir(dir).entryList({"Directory_Listing*"}, QDir::AllEntries);
+        Require(listings.isEmpty(), "a directory listing was left behind after it was sent");
+    }
+
+    // The program carries on: a LOAD of a file picked in the dialog is answered in full.
+    if (!has(DispatcherScene::kWritesFail)) {
+        resetAllowed = false;
+        peer.clearRecord();
+        dialogs.replace({dir + "SUB/PONG.P81"});
+        peer.send({2});
+        runToIdle();
+        Require(peer.written() == Untouchable()[1].bytes, "the program no longer answers a LOAD");
+    }
+    peer.setEventHandler({});
+    return 0;
+}

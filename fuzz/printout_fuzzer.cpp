@@ -1,0 +1,93 @@
+// The printout's old-file handling, fed any "PrintOut.bmp": the Printer Output window
+// loads and paints it, and a printed line is added to it. The window shows a picture or
+// says why it cannot; the line either lands below the old rows, carried over byte for
+// byte, or is refused with a message and the old file stays whole.
+#include "harness.h"
+#include "printer/bitmap.h"
+#include "printer/frm_printout.h"
+#include "printer/printout_file.h"
+#include "printer/printout_image.h"
+#include "support/printout_fixture.h"
+
+#include <algorithm>
+
+namespace {
+
+using fuzz::Require;
+
+constexpr int kRowsShown = 512;  // about what the window's frame shows, at each end
+
+void RequireOwnMessages(const FakeMessages& messages)
+{
+    for (const FakeMessages::Shown& shown : messages.shown)
+        Require(shown.title == "Tolvane" && !shown.text.isEmpty(),
+                "a printout failure was not told under the program's title");
+}
+
+// The picture's rows at both ends, as the window's frame asks for them.
+void RequireRows(const printer::PrintoutImage& picture)
+{
+    const qint64 height = picture.height();
+    for (qint64 first : {qint64{0}, std::max<qint64>(height - kRowsShown, 0)}) {
+        const QImage rows = picture.rows(first, kRowsShown);
+        if (rows.isNull()) continue;  // wider than any picture the toolkit can hold
+        Require(rows.width() == picture.width() &&
+                    rows.height() == std::min<qint64>(kRowsShown, height - first),
+                "rows outside the picture");
+    }
+}
+
+struct World {
+    World()
+    {
+        context.loadPrintout = [this] { window.LoadPrintout(); };
+    }
+    PrintoutRig rig;
+    serial::Context& context = rig.context;
+    printer::PrintoutWindow window{rig.context};
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::StartToolkit();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static World world;
+    PrintoutRig& rig = world.rig;
+    const QByteArray old = fuzz::Input(data, size);
+    rig.writePrintout(old);
+    rig.messages.shown.clear();
+
+    if (const std::optional<printer::PrintoutImage> picture = printer::PrintoutImage::Decode(old))
+        RequireRows(*picture);
+
+    // The window's load steps, then a paint of the frame.
+    printer::FrmPrintout& form = world.window.form();
+    if (const std::optional<QString> failure = form.LoadPrintout())
+        Require(!failure->isEmpty(), "a printout the window cannot show gave no reason");
+    (void)form.grab();
+
+    printer::AddToBitmap(world.context, Line({{0, 128}, {255, 1}}));
+    RequireOwnMessages(rig.messages);
+    const QByteArray now = rig.printoutBytes();
+    if (now == old) {
+        Require(!rig.messages.shown.empty(), "a line was lost without a word");
+    } else {
+        const qsizetype oldRows = std::max<qsizetype>(old.size() - printer::kHeaderBytes, 0);
+        Require(now.size() == printer::kHeaderBytes + printer::kBandBytes + oldRows,
+                "the new printout is not the old one and a band long");
+        Require(
+            now.mid(printer::kHeaderBytes + printer::kBandBytes) == old.mid(printer::kHeaderBytes),
+            "the old rows were not carried over byte for byte");
+        Require(
+            printer::PrintoutHeight(now) == printer::PrintoutHeight(old) + printer::kRowsPerLine,
+            "the printout did not grow by one band");
+    }
+    (void)form.grab();
+    return 0;
+}

@@ -1,0 +1,129 @@
+// Writes the seed corpus of every fuzz target into the directory given, one folder per
+// target, from the same fixtures the tests build their cases with.
+#include "app/settings.h"
+#include "inputs.h"
+#include "printer/bitmap.h"
+#include "support/printout_fixture.h"
+#include "support/transfer_rig.h"
+#include "zx81/charset.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+bool WriteCorpus(const QString& dir, const std::vector<QByteArray>& seeds)
+{
+    if (!QDir().mkpath(dir)) return false;
+    for (std::size_t i = 0; i < seeds.size(); ++i) {
+        QFile file(QStringLiteral("%1/seed-%2").arg(dir).arg(i, 2, 10, QLatin1Char('0')));
+        if (!file.open(QIODevice::WriteOnly) || file.write(seeds[i]) != seeds[i].size())
+            return false;
+    }
+    return true;
+}
+
+QByteArray Command(int command, const QByteArray& rest = {})
+{
+    return QByteArray(1, static_cast<char>(command)) + rest;
+}
+
+std::vector<QByteArray> ProgramFileSeeds()
+{
+    const QByteArray pong = zx81::EncodeZX81Name("PONG");
+    const QByteArray zx81 = Zx81Image(16393 + 300);
+    const QByteArray zx80 = Zx80Image(16384 + 100);
+    return {
+        fuzz::ProgramFileInput(0, pong + zx81),
+        fuzz::ProgramFileInput(0, zx81::EncodeZX81Name("GAMES/PONG") + Zx81Image(16509)),
+        fuzz::ProgramFileInput(1, zx81 + "surplus after the image"),
+        fuzz::ProgramFileInput(2, Zx81Image(16393 + 300, 150)),  // shorter than its E_LINE
+        fuzz::ProgramFileInput(1, Zx81Image(32768)),
+        fuzz::ProgramFileInput(3, zx80),
+        fuzz::ProgramFileInput(4, zx80 + "surplus"),
+        fuzz::ProgramFileInput(5, Zx80Image(16384 + 39)),
+    };
+}
+
+std::vector<QByteArray> SettingsSeeds()
+{
+    app::StoredSettings first;
+    first.DefaultPath = QStringLiteral("/home/zx/programs/");
+    app::StoredSettings changed = first;
+    changed.PcPathMode = 1;
+    changed.showOptions = true;
+    changed.showPrintout = true;
+    changed.zx81Format = QStringLiteral("P");
+    changed.zx80Format = QStringLiteral("O");
+    return {
+        app::FormatSettings(first),
+        app::FormatSettings(changed),
+        "/tmp/\r\n",                                    // only the first line
+        "/tmp\r\n1.5\r\ntrue\r\n0\r\np81\r\no\r\n",     // values in other forms
+        "/tmp/\r\n 70000 \r\n\r\nFalse\r\nP81\r\nP80",  // no room in 16 bits, an empty line
+    };
+}
+
+std::vector<QByteArray> PrintoutSeeds()
+{
+    return {
+        BlankPrintout(1),
+        BlankPrintout(3),
+        *printer::PrintoutWithLine(BlankPrintout(2), Line({{0, 128}, {100, 0x55}})),
+        BlankPrintout(2).left(26),  // no rows at all behind the height
+        QByteArray(20, 'x'),
+    };
+}
+
+std::vector<QByteArray> DispatcherSeeds()
+{
+    const QByteArray pong = zx81::EncodeZX81Name("PONG");
+    const QByteArray line = WireLine(Line({{0, 128}, {255, 1}}));
+    fuzz::DispatcherScene patient;
+    patient.patience = 255;
+    patient.answers = {1, 2, 4, 6};
+    fuzz::DispatcherScene hasty = patient;
+    hasty.patience = 0;
+    hasty.flags = fuzz::DispatcherScene::kOneBytePerRaise | fuzz::DispatcherScene::kModalMessages;
+    fuzz::DispatcherScene pathMode = patient;
+    pathMode.flags = fuzz::DispatcherScene::kPcPathMode | fuzz::DispatcherScene::kFormatP |
+                     fuzz::DispatcherScene::kOptionsShown;
+    return {
+        fuzz::DispatcherInput(patient, Command(32, pong + Zx81Image(16393 + 40))),
+        fuzz::DispatcherInput(patient,
+                              Command(10, pong) + Command(10, zx81::EncodeZX81Name("GAME"))),
+        fuzz::DispatcherInput(patient, Command(10, zx81::EncodeZX81Name("NONE"))),
+        fuzz::DispatcherInput(patient,
+                              Command(2) + Command(130) + Command(160, Zx80Image(16384 + 30))),
+        fuzz::DispatcherInput(patient, Command(27, line) + Command(27, line)),
+        fuzz::DispatcherInput(hasty, Command(32, pong + Zx81Image(16393 + 40).left(20))),
+        fuzz::DispatcherInput(hasty, Command(27, line.left(100))),
+        fuzz::DispatcherInput(pathMode, Command(10, zx81::EncodeZX81Name("X:"))),
+        fuzz::DispatcherInput(pathMode, Command(10, zx81::EncodeZX81Name("TAPE.81"))),
+        fuzz::DispatcherInput(pathMode,
+                              Command(32, zx81::EncodeZX81Name("A.B") + Zx81Image(16406))),
+    };
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s DIRECTORY\n", argv[0]);
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    const bool written = WriteCorpus(out + "/program_file", ProgramFileSeeds()) &&
+                         WriteCorpus(out + "/settings", SettingsSeeds()) &&
+                         WriteCorpus(out + "/printout", PrintoutSeeds()) &&
+                         WriteCorpus(out + "/dispatcher", DispatcherSeeds());
+    if (!written) {
+        std::fprintf(stderr, "could not write the seeds into %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,68 @@
+// The settings file reader, fed any "Tolvane.ini": the whole start-up reads it, and the
+// Exit action writes it back. Whatever the file held, the program starts, and the file
+// it writes at exit is read by the next start-up to the same settings, so that a second
+// run writes it again byte for byte.
+#include "app/frm_main.h"
+#include "app/settings.h"
+#include "harness.h"
+#include "link/dispatcher.h"
+#include "support/fakes.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+using fuzz::Require;
+
+bool SameSettings(const app::StoredSettings& a, const app::StoredSettings& b)
+{
+    return a.DefaultPath == b.DefaultPath && a.PcPathMode == b.PcPathMode &&
+           a.showOptions == b.showOptions && a.showPrintout == b.showPrintout &&
+           a.zx81Format == b.zx81Format && a.zx80Format == b.zx80Format;
+}
+
+// One run of the program from start-up to Exit; what it wrote to the settings file.
+QByteArray RunProgram(const QString& programDir, const QByteArray& settingsFile)
+{
+    const QString settingsPath = programDir + "/Tolvane.ini";
+    fuzz::PutFile(settingsPath, settingsFile);
+    SimulatedPeer peer;
+    FakeDialogs dialogs;
+    FakeMessages messages;
+    {
+        app::FrmMain window(
+            app::Services{peer, dialogs, messages, programDir, settingsPath,
+                          [] { ProcessEvents(); }, [] { return qint64{5000}; }, [] {}},
+            serial::CommandTable());
+        window.Form_Load();
+        ProcessEvents();
+        messages.shown.clear();  // how start-up reports a printout it cannot show is its own
+        window.ExitAction();
+        Require(messages.shown.empty(), "the settings could not be written at exit");
+    }
+    Require(peer.opens() == 1 && peer.dtr(), "start-up did not open the link and raise DTR");
+    return fuzz::FileBytes(settingsPath);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::StartToolkit();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static QTemporaryDir programDir;
+    const QByteArray file = fuzz::Input(data, size);
+
+    const app::StoredSettings read = app::ParseSettings(file, programDir.path());
+    Require(SameSettings(app::ParseSettings(app::FormatSettings(read), programDir.path()), read),
+            "the settings written are not read back as they were");
+
+    const QByteArray written = RunProgram(programDir.path(), file);
+    Require(RunProgram(programDir.path(), written) == written,
+            "a second run changed the settings the first one wrote");
+    return 0;
+}
