@@ -6,6 +6,7 @@
 #include "printer/frm_printout.h"
 #include "support/fakes.h"
 #include "support/listing_reader.h"
+#include "support/program_fixture.h"
 #include "support/pty.h"
 #include "support/transfer_rig.h"
 #include "zx81/charset.h"
@@ -20,42 +21,7 @@
 
 namespace {
 
-QByteArray Command(int command, const QByteArray& rest = {})
-{
-    return QByteArray(1, static_cast<char>(command)) + rest;
-}
-
-class Program : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(QDir(programDir.path()).mkdir("zx")); }
-
-    std::unique_ptr<app::FrmMain> Start(serial::SerialPort& port)
-    {
-        QFile ini(programDir.filePath("Tolvane.ini"));
-        if (!ini.exists() && ini.open(QIODevice::WriteOnly))
-            ini.write((zxDir() + "\r\n 0 \r\nTrue\r\nFalse\r\nP81\r\nP80\r\n").toUtf8());
-        ini.close();
-        auto window = std::make_unique<app::FrmMain>(
-            app::Services{port, dialogs, messages, programDir.path(),
-                          programDir.filePath("Tolvane.ini"), [] { ProcessEvents(); },
-                          [this] { return seconds; }, [] {}},
-            serial::CommandTable());
-        window->Form_Load();
-        return window;
-    }
-    QString zxDir() const { return programDir.filePath("zx") + "/"; }
-
-    // No underscore in the path: the listing shows its directory in ZX81 characters.
-    QTemporaryDir programDir{QDir::tempPath() + "/tolvane-XXXXXX"};
-    FakeDialogs dialogs;
-    FakeMessages messages;
-    qint64 seconds = 5000;
-};
-
-bool Idle(SimulatedPeer& peer, app::FrmMain& window)
-{
-    return peer.unsent() == 0 && peer.unread() == 0 && window.state().LinkState == 0 && peer.dtr();
-}
+using Program = ProgramTest;
 
 TEST_F(Program, SaveThenLoadGivesTheMachineItsProgramBack)
 {

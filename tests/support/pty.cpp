@@ -24,7 +24,10 @@ Pty::Pty()
     }
 }
 
-Pty::~Pty() { closeFarEnd(); }
+Pty::~Pty()
+{
+    closeFarEnd();
+}
 
 bool Pty::write(const QByteArray& bytes)
 {
@@ -46,7 +49,22 @@ QByteArray Pty::read(qsizetype count, int msecs)
         pollfd fd{master_, POLLIN, 0};
         if (poll(&fd, 1, 10) <= 0 || !(fd.revents & POLLIN)) continue;
         char chunk[512];
-        const ssize_t n = ::read(master_, chunk, std::min<qsizetype>(sizeof chunk, count - out.size()));
+        const ssize_t n =
+            ::read(master_, chunk, std::min<qsizetype>(sizeof chunk, count - out.size()));
+        if (n <= 0) break;
+        out.append(chunk, n);
+    }
+    return out;
+}
+
+QByteArray Pty::readWaiting()
+{
+    QByteArray out;
+    char chunk[4096];
+    for (;;) {
+        pollfd fd{master_, POLLIN, 0};
+        if (master_ < 0 || poll(&fd, 1, 0) <= 0 || !(fd.revents & POLLIN)) break;
+        const ssize_t n = ::read(master_, chunk, sizeof chunk);
         if (n <= 0) break;
         out.append(chunk, n);
     }

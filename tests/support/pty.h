@@ -18,6 +18,8 @@ public:
     bool write(const QByteArray& bytes);
     // Reads what arrives within msecs, up to `count` bytes.
     QByteArray read(qsizetype count, int msecs);
+    // Reads what has arrived, without waiting.
+    QByteArray readWaiting();
     // Closes the machine's end, as a cable pulled out.
     void closeFarEnd();
 

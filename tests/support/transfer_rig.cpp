@@ -50,9 +50,14 @@ void TransferRig::startRequest(qint32 currentAddress, qint32 linkState)
 
 std::vector<std::string> TransferRig::entries(const QString& sub) const
 {
+    return EntriesOf(dir() + sub);
+}
+
+std::vector<std::string> TransferRig::EntriesOf(const QString& dir)
+{
     std::vector<std::string> names;
     for (const QString& name :
-         QDir(dir() + sub)
+         QDir(dir)
              .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                         QDir::Name))
         names.push_back(name.toStdString());

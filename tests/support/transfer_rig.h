@@ -24,6 +24,7 @@ struct TransferRig {
     // Every entry of a directory (relative to dir()), hidden files included: temporary
     // files left behind would show here.
     std::vector<std::string> entries(const QString& sub = QString()) const;
+    static std::vector<std::string> EntriesOf(const QString& dir);
 
     QTemporaryDir root;
     Rig rig;

@@ -1,0 +1,46 @@
+#include "support/program_fixture.h"
+
+#include "link/dispatcher.h"
+#include "link/event_pump.h"
+
+#include <QDir>
+#include <QFile>
+
+void ProgramTest::SetUp()
+{
+    ASSERT_TRUE(QDir(programDir.path()).mkdir("zx"));
+}
+
+std::unique_ptr<app::FrmMain> ProgramTest::Start(serial::SerialPort& port)
+{
+    QFile ini(programDir.filePath("Tolvane.ini"));
+    if (!ini.exists() && ini.open(QIODevice::WriteOnly))
+        ini.write((zxDir() + "\r\n 0 \r\nTrue\r\nFalse\r\nP81\r\nP80\r\n").toUtf8());
+    ini.close();
+    auto window = std::make_unique<app::FrmMain>(
+        app::Services{port, dialogs, messages, programDir.path(),
+                      programDir.filePath("Tolvane.ini"),
+                      [this] {
+                          if (onYield) onYield();
+                          ProcessEvents();
+                      },
+                      [this] { return clock ? clock() : seconds; }, [] {}},
+        serial::CommandTable());
+    // Sending serves the event loop without yielding: the hook runs there too.
+    window->context().serveEvents = [this] {
+        if (onYield) onYield();
+        serial::ServeEventLoop();
+    };
+    window->Form_Load();
+    return window;
+}
+
+QByteArray Command(int command, const QByteArray& rest)
+{
+    return QByteArray(1, static_cast<char>(command)) + rest;
+}
+
+bool Idle(SimulatedPeer& peer, app::FrmMain& window)
+{
+    return peer.unsent() == 0 && peer.unread() == 0 && window.state().LinkState == 0 && peer.dtr();
+}
