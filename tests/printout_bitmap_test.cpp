@@ -1,6 +1,7 @@
 #include "printer/bitmap.h"
 #include "printer/printout_file.h"
 #include "support/printout_fixture.h"
+#include "support/transfer_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +9,7 @@
 #include <QFile>
 
 #include <cmath>
-#include <csignal>
 #include <limits>
-
-#include <sys/resource.h>
 
 using printer::LittleEndian32;
 using printer::PrintBand;
@@ -207,16 +205,12 @@ TEST(AddToBitmap, AFailedWriteKeepsTheOldPrintoutAndShowsWhy)
     const QByteArray old = BlankPrintout(2);
     rig.writePrintout(old);
 
-    // A disk that takes no more than 600 bytes per file: the new printout needs 830.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 600;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    printer::AddToBitmap(rig.context, Line({{0, 255}}));
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    {
+        // A disk that takes no more than 600 bytes per file: the new printout needs 830.
+        const FileSizeLimit full(600);
+        ASSERT_TRUE(full.active());
+        printer::AddToBitmap(rig.context, Line({{0, 255}}));
+    }
 
     EXPECT_EQ(rig.printoutBytes(), old);
     EXPECT_EQ(QDir(rig.dir.path()).entryList(QDir::Files), QStringList{"PrintOut.bmp"});

@@ -178,7 +178,7 @@ FileSizeLimit::FileSizeLimit(qint64 bytes) : saved_(std::make_unique<Saved>())
     getrlimit(RLIMIT_FSIZE, &saved_->limit);
     rlimit limit = saved_->limit;
     limit.rlim_cur = static_cast<rlim_t>(bytes);
-    setrlimit(RLIMIT_FSIZE, &limit);
+    active_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
 }
 
 FileSizeLimit::~FileSizeLimit()

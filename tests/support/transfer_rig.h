@@ -69,12 +69,15 @@ private:
 };
 
 // Limits the size of files the process writes, as a full disk would, for its lifetime.
+// active() is false where no such limit can be set.
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(qint64 bytes);
     ~FileSizeLimit();
+    bool active() const { return active_; }
 
 private:
+    bool active_ = false;
     struct Saved;
     std::unique_ptr<Saved> saved_;
 };
