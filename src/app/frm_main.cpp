@@ -186,7 +186,9 @@ void FrmMain::Form_Load()
     QFile file(services_.settingsPath);
     std::optional<QByteArray> bytes;
     if (file.exists()) bytes = platform::ReadWholeFile(services_.settingsPath);
-    const StoredSettings stored = ParseSettings(bytes, services_.programDir);
+    const QString firstDefaultDir =
+        services_.firstDefaultDir.isEmpty() ? services_.programDir : services_.firstDefaultDir;
+    const StoredSettings stored = ParseSettings(bytes, firstDefaultDir);
     settings_.DefaultPath = stored.DefaultPath;
     settings_.PcPathMode = stored.PcPathMode;
 
