@@ -16,6 +16,8 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace options {
 
 QPoint FilePathPlacement(const QRect& mainFrame, int ownWidth, int screenWidth)
@@ -102,6 +104,22 @@ FrmOptions::FrmOptions(serial::SharedSettings& settings, QWidget* parent)
 
     cmdOK = new QPushButton(QStringLiteral("&Hide"), this);
     cmdOK->setGeometry(TwipRect(3840, 4560, 855, 375));
+    // A font wider than the one the layout was drawn for must not clip the caption; the
+    // box may grow up to the Hide button.
+    const int roomForCaption = cmdOK->x() - chkPath->x();
+    chkPath->resize(
+        std::max(chkPath->width(), std::min(chkPath->sizeHint().width(), roomForCaption)),
+        chkPath->height());
+
+    // Tab goes through the window as it is laid out, top to bottom, left to right.
+    QWidget* previous = nullptr;
+    const std::initializer_list<QWidget*> tabOrder = {Drive1,      Dir1,    File1, cboFormat,
+                                                      cboFormat80, chkPath, cmdOK};
+    for (QWidget* control : tabOrder) {
+        if (!control) continue;
+        if (previous) setTabOrder(previous, control);
+        previous = control;
+    }
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(kDirOpenDelay);
