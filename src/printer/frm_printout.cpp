@@ -1,5 +1,6 @@
 #include "printer/frm_printout.h"
 
+#include "app/twips.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
 #include "printer/bitmap.h"
@@ -17,14 +18,14 @@ namespace printer {
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
+constexpr int kTwipsPerPixel = 15;     // a printer dot; one pixel where the display is scaled
 constexpr qint64 kFrameHeight = 4350;  // Picture2, in twips
 constexpr qint64 kEmptyHeight = 15;    // Picture1 with no picture, in twips
 constexpr qint64 kScrollMargin = 30;   // past the bottom of the paper, in twips
 const QColor kGrey(128, 128, 128);
 
 int Pixels(int twips) {
-    return static_cast<int>(std::lround(twips / double{kTwipsPerPixel}));
+    return static_cast<int>(std::lround(twips / app::TwipsPerPixel()));
 }
 
 QRect TwipsRect(int left, int top, int width, int height) {
@@ -49,8 +50,13 @@ class PrintoutFrame : public QWidget {
         painter.fillRect(event->rect(), kGrey);
         const std::optional<PrintoutImage>& picture = form_.picture();
         if (!picture) return;
+        // The paper is drawn in dots, which grow with the fonts as the window does.
+        const double pixelsPerDot = kTwipsPerPixel / app::TwipsPerPixel();
+        painter.scale(pixelsPerDot, pixelsPerDot);
+        const QRect area = QRectF(QPointF(event->rect().topLeft()) / pixelsPerDot,
+                                  QSizeF(event->rect().size()) / pixelsPerDot)
+                               .toAlignedRect();
         const qint64 top = std::llround(form_.pictureTop() / double{kTwipsPerPixel});
-        const QRect area = event->rect();
         const qint64 first = std::max<qint64>(area.top() - top, 0);
         const qint64 last = std::min<qint64>(area.bottom() + 1 - top, picture->height());
         if (last <= first) return;
