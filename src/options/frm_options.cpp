@@ -104,12 +104,13 @@ FrmOptions::FrmOptions(serial::SharedSettings& settings, QWidget* parent)
 
     cmdOK = new QPushButton(QStringLiteral("&Hide"), this);
     cmdOK->setGeometry(TwipRect(3840, 4560, 855, 375));
-    // A font wider than the one the layout was drawn for must not clip the caption; the
-    // box may grow up to the Hide button.
-    const int roomForCaption = cmdOK->x() - chkPath->x();
-    chkPath->resize(
-        std::max(chkPath->width(), std::min(chkPath->sizeHint().width(), roomForCaption)),
-        chkPath->height());
+    // A font wider than the one the layout was drawn for must not clip the caption: the
+    // box grows towards the Hide button, and then to its left, up to the format lists.
+    const int captionWidth = std::max(chkPath->width(), chkPath->sizeHint().width());
+    const int leftmost = cboFormat80->geometry().right() + 1 + app::Px(60);
+    const int left = std::max(leftmost, std::min(chkPath->x(), cmdOK->x() - captionWidth));
+    chkPath->setGeometry(left, chkPath->y(), std::min(captionWidth, cmdOK->x() - left),
+                         chkPath->height());
 
     // Tab goes through the window as it is laid out, top to bottom, left to right.
     QWidget* previous = nullptr;
