@@ -1,3 +1,4 @@
+#include "app/app_icon.h"
 #include "app/end_signals.h"
 #include "app/frm_main.h"
 #include "app/qt_dialogs.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Tolvane"));
     // The desktop finds the entry and the icon of the windows under this name.
     QApplication::setDesktopFileName(QStringLiteral("tolvane"));
+    QApplication::setWindowIcon(app::AppIcon());  // the dialogs and message boxes too
     QApplication::setQuitOnLastWindowClosed(false);
     // The windows are laid out in twips for an 8-point dialog font.
     QFont font = QApplication::font();
