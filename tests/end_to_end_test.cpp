@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ protected:
         auto window = std::make_unique<app::FrmMain>(
             app::Services{port, dialogs, messages, programDir.path(),
                           programDir.filePath("Tolvane.ini"), [] { ProcessEvents(); },
-                          [this] { return seconds; }, [] {}},
+                          [this] { return seconds; }, [this] { ++ends; }},
             serial::CommandTable());
         window->Form_Load();
         return window;
@@ -50,6 +51,7 @@ protected:
     FakeDialogs dialogs;
     FakeMessages messages;
     qint64 seconds = 5000;
+    int ends = 0;
 };
 
 bool Idle(SimulatedPeer& peer, app::FrmMain& window)
@@ -117,6 +119,22 @@ TEST_F(Program, APrintedLineReachesThePrintoutAndKeepsTheDetails)
     EXPECT_EQ(window->txtFilename->text(), "PONG");
     ASSERT_NE(window->frmPrintout().loaded(), nullptr);
     EXPECT_EQ(window->frmPrintout().loaded()->pictureHeight(), 8 * 15);
+}
+
+TEST_F(Program, ExitDuringASaveEndsItAndKeepsTheOldProgram)
+{
+    WriteFile(zxDir() + "PONG.P81", "the program saved last week");
+    SimulatedPeer peer(SimulatedPeer::Pacing::OneBytePerRaise);
+    auto window = Start(peer);
+    // The machine stops sending half-way; the user leaves the program meanwhile.
+    peer.send(Command(32, zx81::EncodeZX81Name("PONG") + Zx81Image(16393 + 600).left(300)));
+    QTimer::singleShot(100, window.get(), [&] { window->cmdExit->click(); });
+    ASSERT_TRUE(ProcessEventsUntil([&] { return ends == 1 && window->state().LinkState == 0; }));
+
+    EXPECT_EQ(ReadFile(zxDir() + "PONG.P81"), "the program saved last week");
+    EXPECT_EQ(QDir(zxDir()).entryList(QDir::Files | QDir::Hidden), QStringList{"PONG.P81"});
+    EXPECT_TRUE(QFile::exists(programDir.filePath("Tolvane.ini")));
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(Program, SaveAndLoadOverARealSerialDevice)
