@@ -1,8 +1,12 @@
 #include "printer/printing.h"
+#include "link/qt_serial_port.h"
 #include "printer/bitmap.h"
 #include "support/printout_fixture.h"
+#include "support/pty.h"
 
 #include <gtest/gtest.h>
+
+#include <QDateTime>
 
 using printer::Printing;
 
@@ -11,7 +15,8 @@ namespace {
 // One timeline for the emulated machine's pauses and the idle clock: every reading of
 // the clock moves it on by a millisecond, so a quiet link always runs out of time.
 struct FakeTime {
-    explicit FakeTime(PrintoutRig& rig, qint64 startMs) : ms(startMs) {
+    explicit FakeTime(PrintoutRig& rig, qint64 startMs) : ms(startMs)
+    {
         rig.peer.setClock([this] { return ms; });
         rig.context.clock = [this] { return ++ms / 1000; };
     }
@@ -20,7 +25,8 @@ struct FakeTime {
 
 }  // namespace
 
-TEST(Printing, AWholeLineInTheBufferIsPrintedWithoutTouchingThePort) {
+TEST(Printing, AWholeLineInTheBufferIsPrintedWithoutTouchingThePort)
+{
     PrintoutRig rig;
     int yields = 0;
     rig.context.yield = [&] { ++yields; };
@@ -44,7 +50,8 @@ TEST(Printing, AWholeLineInTheBufferIsPrintedWithoutTouchingThePort) {
     EXPECT_TRUE(IsDot(image, 255, 15));  // the second below it
 }
 
-TEST(Printing, CollectsTheLineFromTheLinkAndLeavesWhatFollowsIt) {
+TEST(Printing, CollectsTheLineFromTheLinkAndLeavesWhatFollowsIt)
+{
     for (auto pacing : {SimulatedPeer::Pacing::Instant, SimulatedPeer::Pacing::OneBytePerRaise}) {
         PrintoutRig rig(pacing);
         FakeTime time(rig, 5'000'000);
@@ -67,7 +74,8 @@ TEST(Printing, CollectsTheLineFromTheLinkAndLeavesWhatFollowsIt) {
     }
 }
 
-TEST(Printing, AHeaderThatDiffersInAnyByteDropsExactlyFiveBytes) {
+TEST(Printing, AHeaderThatDiffersInAnyByteDropsExactlyFiveBytes)
+{
     const QByteArray header = WireLine({});
     for (int at = 0; at < 5; ++at) {
         PrintoutRig rig;
@@ -84,7 +92,8 @@ TEST(Printing, AHeaderThatDiffersInAnyByteDropsExactlyFiveBytes) {
     }
 }
 
-TEST(Printing, ALinkThatFallsSilentEndsTheLineWithNothingPrinted) {
+TEST(Printing, ALinkThatFallsSilentEndsTheLineWithNothingPrinted)
+{
     const struct {
         const char* what;
         QByteArray sent;
@@ -112,7 +121,8 @@ TEST(Printing, ALinkThatFallsSilentEndsTheLineWithNothingPrinted) {
     }
 }
 
-TEST(Printing, ColumnsTricklingInWithGapsUnderASecondStillMakeALine) {
+TEST(Printing, ColumnsTricklingInWithGapsUnderASecondStillMakeALine)
+{
     PrintoutRig rig;
     FakeTime time(rig, 9'000'000);
     int yields = 0;
@@ -135,7 +145,8 @@ TEST(Printing, ColumnsTricklingInWithGapsUnderASecondStillMakeALine) {
     EXPECT_TRUE(IsDot(image, 255, 7));
 }
 
-TEST(Printing, GivesUpAtTheFirstReadingTwoWholeSecondsPastTheLastActivity) {
+TEST(Printing, GivesUpAtTheFirstReadingTwoWholeSecondsPastTheLastActivity)
+{
     // The idle clock reads whole seconds: what counts is which seconds the last activity
     // and the reading fall in, not how much time lies between them.
     const struct {
@@ -162,4 +173,33 @@ TEST(Printing, GivesUpAtTheFirstReadingTwoWholeSecondsPastTheLastActivity) {
         EXPECT_TRUE(buffer.isEmpty());
         EXPECT_EQ(rig.peer.unsent(), c.printed ? 0 : 256);
     }
+}
+
+TEST(Printing, TakesALineFromARealSerialDevice)
+{
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    serial::QtSerialPort port(pty.deviceName());
+    ASSERT_TRUE(port.open());
+    PrintoutRig rig;
+    serial::Context context{port,         rig.state,
+                            rig.settings, rig.display,
+                            rig.options,  rig.dialogs,
+                            rig.messages, [] {},
+                            [] {},        [] { return QDateTime::currentSecsSinceEpoch(); },
+                            QString()};
+    const QByteArray wire = WireLine(Line({{0, 128}, {128, 3}}));
+    ASSERT_TRUE(pty.write(wire.left(100)));
+    QByteArray buffer;
+    ASSERT_TRUE(pty.write(wire.mid(100)));
+
+    Printing(context, buffer);
+
+    EXPECT_TRUE(buffer.isEmpty());
+    const QImage image = rig.printoutImage();
+    ASSERT_EQ(image.height(), 8);
+    EXPECT_TRUE(IsDot(image, 0, 0));
+    EXPECT_TRUE(IsDot(image, 128, 6));
+    EXPECT_TRUE(IsDot(image, 128, 7));
+    EXPECT_TRUE(rig.messages.shown.empty());
 }

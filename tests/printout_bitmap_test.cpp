@@ -18,13 +18,15 @@ using printer::PrintBand;
 
 namespace {
 
-quint32 Field32(const QByteArray& file, int at) {
+quint32 Field32(const QByteArray& file, int at)
+{
     const auto b = [&](int i) -> quint32 { return static_cast<unsigned char>(file[at + i]); };
     return b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24;
 }
 
 // The offsets of the non-zero bytes of a band, with their values.
-std::vector<std::pair<int, int>> NonZero(const QByteArray& band) {
+std::vector<std::pair<int, int>> NonZero(const QByteArray& band)
+{
     std::vector<std::pair<int, int>> out;
     for (int i = 0; i < band.size(); ++i)
         if (band[i] != 0) out.emplace_back(i, static_cast<unsigned char>(band[i]));
@@ -33,7 +35,8 @@ std::vector<std::pair<int, int>> NonZero(const QByteArray& band) {
 
 }  // namespace
 
-TEST(LittleEndian32, WholeNumbersInTheSigned32BitRangeAndNothingElse) {
+TEST(LittleEndian32, WholeNumbersInTheSigned32BitRangeAndNothingElse)
+{
     const struct {
         double number;
         std::optional<QByteArray> bytes;
@@ -56,13 +59,14 @@ TEST(LittleEndian32, WholeNumbersInTheSigned32BitRangeAndNothingElse) {
     for (const auto& c : cases) EXPECT_EQ(LittleEndian32(c.number), c.bytes) << c.number;
 }
 
-TEST(PrintoutHeader, HoldsTheSizesAndAWhitePaletteEntryWithReservedByte255) {
+TEST(PrintoutHeader, HoldsTheSizesAndAWhitePaletteEntryWithReservedByte255)
+{
     const QByteArray expected = Bytes({
-        'B', 'M', 0x3E, 0x01, 0, 0, 0, 0,   0,   0,   62,  0, 0, 0,        // file header
-        40,  0,   0,    0,    0, 1, 0, 0,   8,   0,   0,   0, 1, 0, 1, 0,  // size, width, height,
-                                                                           // planes, bits
-        0,   0,   0,    0,    0, 0, 0, 0,   0,   0,   0,   0, 0, 0, 0, 0, 0,
-        0,   0,   0,    0,    0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 0,  // white, black
+        'B', 'M', 0x3E, 0x01, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0,  // file header
+        40, 0, 0, 0, 0, 1, 0, 0, 8, 0, 0, 0, 1, 0, 1, 0,      // size, width, height,
+                                                              // planes, bits
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 255,
+        0, 0, 0, 0,  // white, black
     });
     EXPECT_EQ(printer::PrintoutHeader(8), expected);
 
@@ -73,7 +77,8 @@ TEST(PrintoutHeader, HoldsTheSizesAndAWhitePaletteEntryWithReservedByte255) {
     EXPECT_FALSE(printer::PrintoutHeader(tallest + 1));
 }
 
-TEST(PrintBand, RowRCollectsBitROfEveryColumnLeftmostColumnInTheTopBit) {
+TEST(PrintBand, RowRCollectsBitROfEveryColumnLeftmostColumnInTheTopBit)
+{
     const struct {
         QByteArray line;
         std::vector<std::pair<int, int>> band;  // offset in the band, byte
@@ -101,7 +106,8 @@ TEST(PrintBand, RowRCollectsBitROfEveryColumnLeftmostColumnInTheTopBit) {
     }
 }
 
-TEST(PrintoutWithLine, TakesTheOldHeightOnlyFromOffset22OfAFileOf26BytesOrMore) {
+TEST(PrintoutWithLine, TakesTheOldHeightOnlyFromOffset22OfAFileOf26BytesOrMore)
+{
     QByteArray foreign(100, 'x');  // not a printout at all: carried over all the same
     foreign.replace(22, 4, Bytes({3, 0, 0, 0}));
     const struct {
@@ -129,7 +135,8 @@ TEST(PrintoutWithLine, TakesTheOldHeightOnlyFromOffset22OfAFileOf26BytesOrMore) 
     EXPECT_FALSE(printer::PrintoutWithLine(tooTall, Line()));
 }
 
-TEST(AddToBitmap, NLinesFromNoFileGiveHeight8NAndSize62Plus256N) {
+TEST(AddToBitmap, NLinesFromNoFileGiveHeight8NAndSize62Plus256N)
+{
     PrintoutRig rig;
     for (int n = 1; n <= 3; ++n) {
         printer::AddToBitmap(rig.context, Line());
@@ -145,7 +152,8 @@ TEST(AddToBitmap, NLinesFromNoFileGiveHeight8NAndSize62Plus256N) {
     EXPECT_TRUE(rig.messages.shown.empty());
 }
 
-TEST(AddToBitmap, EachLineGoesBelowTheOnesPrintedBeforeWithItsDotsInPlace) {
+TEST(AddToBitmap, EachLineGoesBelowTheOnesPrintedBeforeWithItsDotsInPlace)
+{
     PrintoutRig rig;
     printer::AddToBitmap(rig.context, Line({{0, 128}}));
     printer::AddToBitmap(rig.context, Line());  // a blank line: 8 rows of paper
@@ -163,7 +171,8 @@ TEST(AddToBitmap, EachLineGoesBelowTheOnesPrintedBeforeWithItsDotsInPlace) {
     EXPECT_EQ(dots, expected);
 }
 
-TEST(AddToBitmap, AShortOrEmptyOldFileCountsAsNoPrintout) {
+TEST(AddToBitmap, AShortOrEmptyOldFileCountsAsNoPrintout)
+{
     for (const QByteArray& old : {QByteArray(), QByteArray("BM\x01\x02", 4)}) {
         PrintoutRig rig;
         rig.writePrintout(old);
@@ -174,7 +183,8 @@ TEST(AddToBitmap, AShortOrEmptyOldFileCountsAsNoPrintout) {
     }
 }
 
-TEST(AddToBitmap, FollowsTheDefaultDirectoryAndAnyLetterCaseOfTheFileName) {
+TEST(AddToBitmap, FollowsTheDefaultDirectoryAndAnyLetterCaseOfTheFileName)
+{
     PrintoutRig rig;
     printer::AddToBitmap(rig.context, Line());
 
@@ -191,7 +201,8 @@ TEST(AddToBitmap, FollowsTheDefaultDirectoryAndAnyLetterCaseOfTheFileName) {
     EXPECT_EQ(QImage(other.filePath("printout.bmp"), "BMP").height(), 24);
 }
 
-TEST(AddToBitmap, AFailedWriteKeepsTheOldPrintoutAndShowsWhy) {
+TEST(AddToBitmap, AFailedWriteKeepsTheOldPrintoutAndShowsWhy)
+{
     PrintoutRig rig;
     const QByteArray old = BlankPrintout(2);
     rig.writePrintout(old);
@@ -215,7 +226,8 @@ TEST(AddToBitmap, AFailedWriteKeepsTheOldPrintoutAndShowsWhy) {
     EXPECT_EQ(rig.printoutLoads, 0);
 }
 
-TEST(AddToBitmap, UnreadableOrOverfullPrintoutsAreReportedAndLeftAsTheyWere) {
+TEST(AddToBitmap, UnreadableOrOverfullPrintoutsAreReportedAndLeftAsTheyWere)
+{
     {
         PrintoutRig rig;
         ASSERT_TRUE(QDir(rig.dir.path()).mkdir("PrintOut.bmp"));  // not a file

@@ -5,6 +5,8 @@
 
 #include <QDir>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 using serial::Detail;
@@ -14,12 +16,14 @@ namespace {
 using Names = std::vector<std::string>;
 
 // The cassette name PONG as the emulated ZX81 sends it.
-QByteArray Pong() {
+QByteArray Pong()
+{
     return zx81::EncodeZX81Name("PONG");
 }
 
 // What the program info box shows after a save: the name, then the system variables.
-QString SaveDump(const QByteArray& name, const QByteArray& image) {
+QString SaveDump(const QByteArray& name, const QByteArray& image)
+{
     QString text = serial::NameDumpText(name);
     for (int i = 0; i < std::min<qsizetype>(image.size(), 116); ++i)
         text += serial::DumpLineText(16393 + i, static_cast<quint8>(image[i]));
@@ -28,14 +32,16 @@ QString SaveDump(const QByteArray& name, const QByteArray& image) {
 
 // The emulated ZX81 sends sent after the save command; buffer is what the dispatcher
 // still held behind the command byte.
-QByteArray Save(TransferRig& t, const QByteArray& sent, QByteArray buffer = {}) {
+QByteArray Save(TransferRig& t, const QByteArray& sent, QByteArray buffer = {})
+{
     t.startRequest(16393, 2);
     t.peer.send(sent);
     transfer::ReceiveZX81Program(t.context, buffer);
     return buffer;
 }
 
-void ExpectFailed(const TransferRig& t, const QByteArray& buffer, const char* what) {
+void ExpectFailed(const TransferRig& t, const QByteArray& buffer, const char* what)
+{
     EXPECT_FALSE(t.stalled) << what;
     EXPECT_TRUE(buffer.isEmpty()) << what;
     ASSERT_EQ(t.rig.messages.shown.size(), 1u) << what;
@@ -45,7 +51,8 @@ void ExpectFailed(const TransferRig& t, const QByteArray& buffer, const char* wh
 
 }  // namespace
 
-TEST(ZX81Save, WritesTheProgramByteForByteInEitherFormat) {
+TEST(ZX81Save, WritesTheProgramByteForByteInEitherFormat)
+{
     const QByteArray image = Zx81Image(16393 + 600);
     for (const char* format : {"P81", "P"}) {
         SCOPED_TRACE(format);
@@ -77,7 +84,8 @@ TEST(ZX81Save, WritesTheProgramByteForByteInEitherFormat) {
     }
 }
 
-TEST(ZX81Save, HandlesOneByteAPassWhateverTheChunksTheLinkDelivers) {
+TEST(ZX81Save, HandlesOneByteAPassWhateverTheChunksTheLinkDelivers)
+{
     const QByteArray image = Zx81Image(16393 + 200);
     const QByteArray trailing = QByteArray::fromHex("0102a0");
     const struct {
@@ -108,7 +116,8 @@ TEST(ZX81Save, HandlesOneByteAPassWhateverTheChunksTheLinkDelivers) {
     }
 }
 
-TEST(ZX81Save, ShortProgramDumpsOnlyTheBytesItHas) {
+TEST(ZX81Save, ShortProgramDumpsOnlyTheBytesItHas)
+{
     TransferRig t;
     t.rig.options.format = "P";
     const QByteArray image = Zx81Image(16406);  // E_LINE right after itself: 13 bytes
@@ -123,7 +132,8 @@ TEST(ZX81Save, ShortProgramDumpsOnlyTheBytesItHas) {
     EXPECT_EQ(t.display.progressMax(), 14);
 }
 
-TEST(ZX81Save, ReplacesAnOldFileOfTheNameWhateverItsSpelling) {
+TEST(ZX81Save, ReplacesAnOldFileOfTheNameWhateverItsSpelling)
+{
     TransferRig t;
     WriteFile(t.dir() + "pong.p81", "an older program");
     const QByteArray image = Zx81Image(16393 + 300);
@@ -135,7 +145,8 @@ TEST(ZX81Save, ReplacesAnOldFileOfTheNameWhateverItsSpelling) {
     EXPECT_EQ(ReadFile(t.dir() + "pong.p81"), Pong() + image);
 }
 
-TEST(ZX81Save, PcFilePathNameWritesIntoItsDirectoryAndStoresTheWholeName) {
+TEST(ZX81Save, PcFilePathNameWritesIntoItsDirectoryAndStoresTheWholeName)
+{
     TransferRig t;
     t.rig.settings.PcPathMode = 1;
     ASSERT_TRUE(QDir(t.dir()).mkdir("games"));
@@ -154,7 +165,8 @@ TEST(ZX81Save, PcFilePathNameWritesIntoItsDirectoryAndStoresTheWholeName) {
 
 // Reset at any point keeps an older program of that name exactly as it was; without one,
 // what arrived so far stays under the name.
-TEST(ZX81Save, ResetKeepsAnOlderProgramOrLeavesWhatArrived) {
+TEST(ZX81Save, ResetKeepsAnOlderProgramOrLeavesWhatArrived)
+{
     const QByteArray image = Zx81Image(16393 + 400);
     const QByteArray old = "an older program";
     enum class Phase { NameIncomplete, NoProgramByteYet, MidProgram };
@@ -176,21 +188,21 @@ TEST(ZX81Save, ResetKeepsAnOlderProgramOrLeavesWhatArrived) {
         if (c.oldFile) WriteFile(t.dir() + "PONG.P81", old);
         QByteArray sent;
         switch (c.phase) {
-            case Phase::NameIncomplete:
-                sent = Pong().left(3);
-                t.onYield = [&t] { t.state.AbortFlag = t.yields == 5; };
-                break;
-            case Phase::NoProgramByteYet:
-                // The emulated ZX81 sends the name and then nothing for a while.
-                sent = Pong();
-                t.onYield = [&t] { t.state.AbortFlag = t.state.NameComplete && t.yields == 20; };
-                break;
-            case Phase::MidProgram:
-                sent = Pong() + image;
-                t.onYield = [&t] {
-                    t.state.AbortFlag = t.state.NameComplete && t.display.progressValue() == kMid;
-                };
-                break;
+        case Phase::NameIncomplete:
+            sent = Pong().left(3);
+            t.onYield = [&t] { t.state.AbortFlag = t.yields == 5; };
+            break;
+        case Phase::NoProgramByteYet:
+            // The emulated ZX81 sends the name and then nothing for a while.
+            sent = Pong();
+            t.onYield = [&t] { t.state.AbortFlag = t.state.NameComplete && t.yields == 20; };
+            break;
+        case Phase::MidProgram:
+            sent = Pong() + image;
+            t.onYield = [&t] {
+                t.state.AbortFlag = t.state.NameComplete && t.display.progressValue() == kMid;
+            };
+            break;
         }
 
         const QByteArray buffer = Save(t, sent);
@@ -212,7 +224,8 @@ TEST(ZX81Save, ResetKeepsAnOlderProgramOrLeavesWhatArrived) {
     }
 }
 
-TEST(ZX81Save, NameThatNamesNoFileThereEndsWithInvalidFilename) {
+TEST(ZX81Save, NameThatNamesNoFileThereEndsWithInvalidFilename)
+{
     const struct {
         const char* what;
         qint16 pcPathMode;
@@ -237,7 +250,8 @@ TEST(ZX81Save, NameThatNamesNoFileThereEndsWithInvalidFilename) {
     }
 }
 
-TEST(ZX81Save, ReadOnlyDirectoryEndsWithInvalidFilename) {
+TEST(ZX81Save, ReadOnlyDirectoryEndsWithInvalidFilename)
+{
     TransferRig t;
     ASSERT_TRUE(QDir(t.dir()).mkdir("locked"));
     WriteFile(t.dir() + "locked/PONG.P81", "an older program");
@@ -254,7 +268,8 @@ TEST(ZX81Save, ReadOnlyDirectoryEndsWithInvalidFilename) {
 
 // An E_LINE the emulated ZX81 has already passed can never be reached: the save fails with
 // the byte that shows it, keeping an older program or leaving what arrived.
-TEST(ZX81Save, UnreachableElineEndsWithInvalidFilename) {
+TEST(ZX81Save, UnreachableElineEndsWithInvalidFilename)
+{
     for (int eline : {16405, 16000}) {
         for (bool oldFile : {false, true}) {
             SCOPED_TRACE(testing::Message() << "E_LINE " << eline << (oldFile ? ", old file" : ""));
@@ -272,7 +287,8 @@ TEST(ZX81Save, UnreachableElineEndsWithInvalidFilename) {
     }
 }
 
-TEST(ZX81Save, RefusedWriteEndsWithInvalidFilename) {
+TEST(ZX81Save, RefusedWriteEndsWithInvalidFilename)
+{
     const QByteArray image = Zx81Image(16393 + 3000);
     for (bool oldFile : {false, true}) {
         SCOPED_TRACE(oldFile ? "old file" : "no old file");
@@ -289,4 +305,54 @@ TEST(ZX81Save, RefusedWriteEndsWithInvalidFilename) {
         EXPECT_EQ(t.entries(), Names{"PONG.P81"});
         EXPECT_EQ(ReadFile(t.dir() + "PONG.P81"), oldFile ? old : (Pong() + image).left(1000));
     }
+}
+
+// DTR paces the emulated ZX81: raised while the PC waits for it, so that the next byte can
+// start during the wait, and low while bytes that arrived are being worked through.
+TEST(ZX81Save, DtrIsRaisedThroughTheYieldOnlyWhileWaiting)
+{
+    const struct {
+        const char* what;
+        SimulatedPeer::Pacing pacing;
+        QByteArray sent;
+        bool raised;
+    } cases[] = {
+        {"waiting for the rest of the name", SimulatedPeer::Pacing::OneBytePerRaise, Pong().left(2),
+         true},
+        {"working through a whole program that came at once", SimulatedPeer::Pacing::Instant,
+         Pong() + Zx81Image(16393 + 100), false},
+    };
+    for (const auto& c : cases) {
+        TransferRig t(c.pacing);
+        std::vector<bool> dtr;
+        t.onYield = [&] {
+            dtr.push_back(t.peer.dtr());
+            if (t.yields == 10) t.state.AbortFlag = true;
+        };
+
+        Save(t, c.sent);
+
+        EXPECT_EQ(dtr, std::vector<bool>(dtr.size(), c.raised)) << c.what;
+        EXPECT_FALSE(dtr.empty()) << c.what;
+        EXPECT_FALSE(t.peer.dtr()) << c.what;
+    }
+}
+
+// The received program is put in place at the end; when that fails the save is a failure
+// and the older program stays.
+TEST(ZX81Save, ProgramThatCannotBePutInPlaceEndsWithInvalidFilename)
+{
+    TransferRig t;
+    WriteFile(t.dir() + "PONG.P81", "an older program");
+    std::optional<ReadOnlyDirectory> locked;
+    t.onYield = [&] {
+        if (!locked && t.display.progressValue() == 50) locked.emplace(t.root.path());
+    };
+
+    const QByteArray buffer = Save(t, Pong() + Zx81Image(16393 + 200));
+
+    ASSERT_TRUE(locked);
+    if (!locked->active()) GTEST_SKIP() << "this file system lets the process write anywhere";
+    ExpectFailed(t, buffer, "locked directory");
+    EXPECT_EQ(ReadFile(t.dir() + "PONG.P81"), "an older program");
 }

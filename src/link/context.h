@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/event_pump.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -82,6 +84,9 @@ struct Context {
     std::function<void()> loadPrintout;  // LoadPrintout of the Printer Output window
     std::function<qint64()> clock;       // local date and time, in whole seconds
     QString programDir;                  // the program's own directory ("Tolvane.bin")
+    // Like yield, but never sleeps: for loops with work in hand, and for sending, which the
+    // port's writes pace.
+    std::function<void()> serveEvents = ServeEventLoop;
 };
 
 // Raise DTR, append every waiting byte to buffer, lower DTR. Never waits or yields.

@@ -24,4 +24,10 @@ void YieldToEventLoop()
     bound->stop();
 }
 
+void ServeEventLoop()
+{
+    if (QAbstractEventDispatcher* dispatcher = QThread::currentThread()->eventDispatcher())
+        dispatcher->processEvents(QEventLoop::AllEvents);
+}
+
 }  // namespace serial

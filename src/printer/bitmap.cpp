@@ -9,17 +9,20 @@ namespace printer {
 
 namespace {
 
-char LowByte(double whole) {
+char LowByte(double whole)
+{
     return static_cast<char>(static_cast<std::int64_t>(whole) & 0xFF);
 }
 
-void AppendField(QByteArray& out, qint64 value) {
+void AppendField(QByteArray& out, qint64 value)
+{
     out += *LittleEndian32(static_cast<double>(value));
 }
 
 }  // namespace
 
-std::optional<QByteArray> LittleEndian32(double number) {
+std::optional<QByteArray> LittleEndian32(double number)
+{
     const double rounded = std::nearbyint(number);  // the default mode rounds halves to even
     if (!(rounded >= std::numeric_limits<std::int32_t>::min() &&
           rounded <= std::numeric_limits<std::int32_t>::max()))
@@ -35,7 +38,8 @@ std::optional<QByteArray> LittleEndian32(double number) {
     return bytes;
 }
 
-std::optional<QByteArray> PrintoutHeader(qint64 height) {
+std::optional<QByteArray> PrintoutHeader(qint64 height)
+{
     const qint64 fileSize = kHeaderBytes + qint64{kRowBytes} * height;
     if (height < 0 || fileSize > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
 
@@ -55,7 +59,8 @@ std::optional<QByteArray> PrintoutHeader(qint64 height) {
     return header;
 }
 
-QByteArray PrintBand(const QByteArray& line) {
+QByteArray PrintBand(const QByteArray& line)
+{
     // Past the end of a short line the paper stays blank rather than reading beyond it.
     const auto column = [&line](int index) -> unsigned {
         return index < line.size() ? static_cast<unsigned char>(line[index]) : 0U;
@@ -71,7 +76,8 @@ QByteArray PrintBand(const QByteArray& line) {
     return band;
 }
 
-qint64 PrintoutHeight(const QByteArray& content) {
+qint64 PrintoutHeight(const QByteArray& content)
+{
     if (content.size() < kHeightOffset + 4) return 0;
     const auto byte = [&content](int i) -> quint32 {
         return static_cast<unsigned char>(content[kHeightOffset + i]);
@@ -79,7 +85,8 @@ qint64 PrintoutHeight(const QByteArray& content) {
     return byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24;
 }
 
-std::optional<QByteArray> PrintoutWithLine(const QByteArray& old, const QByteArray& line) {
+std::optional<QByteArray> PrintoutWithLine(const QByteArray& old, const QByteArray& line)
+{
     const std::optional<QByteArray> header = PrintoutHeader(PrintoutHeight(old) + kRowsPerLine);
     if (!header) return std::nullopt;
     const qsizetype oldRows = std::max<qsizetype>(old.size() - kHeaderBytes, 0);

@@ -18,21 +18,16 @@ namespace printer {
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;     // a printer dot; one pixel where the display is scaled
+using app::kTwipsPerPixel;
+using app::Px;
+using app::TwipRect;
 constexpr qint64 kFrameHeight = 4350;  // Picture2, in twips
 constexpr qint64 kEmptyHeight = 15;    // Picture1 with no picture, in twips
 constexpr qint64 kScrollMargin = 30;   // past the bottom of the paper, in twips
 const QColor kGrey(128, 128, 128);
 
-int Pixels(int twips) {
-    return static_cast<int>(std::lround(twips / app::TwipsPerPixel()));
-}
-
-QRect TwipsRect(int left, int top, int width, int height) {
-    return {Pixels(left), Pixels(top), Pixels(width), Pixels(height)};
-}
-
-int RoundHalfEven(double value) {
+int RoundHalfEven(double value)
+{
     return static_cast<int>(std::nearbyint(value));
 }
 
@@ -41,11 +36,12 @@ int RoundHalfEven(double value) {
 // Picture2 and the Picture1 it holds: grey where there is no paper, and of the paper
 // only the rows in view are turned into pixels.
 class PrintoutFrame : public QWidget {
-  public:
+public:
     PrintoutFrame(const FrmPrintout& form, QWidget* parent) : QWidget(parent), form_(form) {}
 
-  protected:
-    void paintEvent(QPaintEvent* event) override {
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
         QPainter painter(this);
         painter.fillRect(event->rect(), kGrey);
         const std::optional<PrintoutImage>& picture = form_.picture();
@@ -64,7 +60,7 @@ class PrintoutFrame : public QWidget {
         painter.drawImage(QPoint(0, static_cast<int>(top + first)), rows);
     }
 
-  private:
+private:
     const FrmPrintout& form_;
 };
 
@@ -73,20 +69,22 @@ namespace {
 // cmdFeed answers the mouse alone, any button: a press starts feeding paper, the
 // release stops it. The keyboard's click (Space, the access key) feeds nothing.
 class FeedButton : public QPushButton {
-  public:
+public:
     using QPushButton::QPushButton;
     std::function<void()> mouseDown;
     std::function<void()> mouseUp;
 
-  protected:
-    void mousePressEvent(QMouseEvent* event) override {
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
         if (event->button() == Qt::LeftButton)
             QPushButton::mousePressEvent(event);
         else
             event->accept();
         if (mouseDown) mouseDown();
     }
-    void mouseReleaseEvent(QMouseEvent* event) override {
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
         if (event->button() == Qt::LeftButton)
             QPushButton::mouseReleaseEvent(event);
         else
@@ -100,17 +98,18 @@ class FeedButton : public QPushButton {
 FrmPrintout::FrmPrintout(serial::Context& context)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      context_(context) {
+      context_(context)
+{
     setWindowTitle(QStringLiteral("Tolvane - Printer Output"));
-    setFixedSize(Pixels(4455), Pixels(5085));
+    setFixedSize(Px(4455), Px(5085));
 
     frame_ = new PrintoutFrame(*this, this);
-    frame_->setGeometry(TwipsRect(120, 120, 3875, 4350));
+    frame_->setGeometry(TwipRect(120, 120, 3875, 4350));
     frame_->setAttribute(Qt::WA_OpaquePaintEvent);
     Picture2 = frame_;
 
     VScroll1 = new QScrollBar(Qt::Vertical, this);
-    VScroll1->setGeometry(TwipsRect(4080, 120, 255, 4335));
+    VScroll1->setGeometry(TwipRect(4080, 120, 255, 4335));
     VScroll1->setTracking(false);  // a dragged thumb moves the paper when it is let go
     connect(VScroll1, &QScrollBar::valueChanged, this,
             [this](int value) { VScroll1_Change(value); });
@@ -122,10 +121,10 @@ FrmPrintout::FrmPrintout(serial::Context& context)
     cmdSave = new QPushButton(QStringLiteral("&Save"), this);
     cmdClear = new QPushButton(QStringLiteral("C&lear"), this);
     cmdHide = new QPushButton(QStringLiteral("&Hide"), this);
-    cmdFeed->setGeometry(TwipsRect(120, 4560, 855, 375));
-    cmdSave->setGeometry(TwipsRect(1080, 4560, 855, 375));
-    cmdClear->setGeometry(TwipsRect(2040, 4560, 855, 375));
-    cmdHide->setGeometry(TwipsRect(3480, 4560, 855, 375));
+    cmdFeed->setGeometry(TwipRect(120, 4560, 855, 375));
+    cmdSave->setGeometry(TwipRect(1080, 4560, 855, 375));
+    cmdClear->setGeometry(TwipRect(2040, 4560, 855, 375));
+    cmdHide->setGeometry(TwipRect(3480, 4560, 855, 375));
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
     connect(cmdClear, &QPushButton::clicked, this, [this] { cmdClear_Click(); });
     connect(cmdHide, &QPushButton::clicked, this, [this] { hide(); });
@@ -139,7 +138,8 @@ FrmPrintout::FrmPrintout(serial::Context& context)
 
 FrmPrintout::~FrmPrintout() = default;
 
-std::optional<QString> FrmPrintout::LoadPrintout() {
+std::optional<QString> FrmPrintout::LoadPrintout()
+{
     std::optional<PrintoutImage> picture;
     if (const std::optional<QString> path = ExistingPrintout(context_.settings.DefaultPath)) {
         QString error;
@@ -171,43 +171,50 @@ std::optional<QString> FrmPrintout::LoadPrintout() {
     return std::nullopt;
 }
 
-void FrmPrintout::ShowBeside(const QRect& mainFrame) {
+void FrmPrintout::ShowBeside(const QRect& mainFrame)
+{
     show();
     const int left = std::max(mainFrame.left() - frameGeometry().width(), 0);
     move(left, mainFrame.top());
 }
 
-void FrmPrintout::closeEvent(QCloseEvent* event) {
+void FrmPrintout::closeEvent(QCloseEvent* event)
+{
     Timer1.stop();
     event->accept();
     if (onDiscard) onDiscard();
 }
 
-void FrmPrintout::cmdFeed_MouseDown() {
+void FrmPrintout::cmdFeed_MouseDown()
+{
     if (FeedHeld) return;
     FeedBlankLine();
     FeedHeld = true;
     Timer1.start();
 }
 
-void FrmPrintout::cmdFeed_MouseUp() {
+void FrmPrintout::cmdFeed_MouseUp()
+{
     if (!Timer1.isActive()) return;
     Timer1.stop();
     FeedHeld = false;
 }
 
-void FrmPrintout::Timer1_Timer() {
+void FrmPrintout::Timer1_Timer()
+{
     // Stopped while the line is added, so that slow lines never pile ticks up.
     Timer1.stop();
     FeedBlankLine();
     if (FeedHeld) Timer1.start();
 }
 
-void FrmPrintout::FeedBlankLine() {
+void FrmPrintout::FeedBlankLine()
+{
     AddToBitmap(context_, QByteArray(kColumnsPerLine, '\0'));
 }
 
-void FrmPrintout::cmdSave_Click() {
+void FrmPrintout::cmdSave_Click()
+{
     serial::FileDialogRequest request;
     request.mode = serial::FileDialogRequest::Mode::Save;
     request.title = QStringLiteral("Save Printer Output");
@@ -226,7 +233,8 @@ void FrmPrintout::cmdSave_Click() {
     platform::WriteFileSafely(platform::ResolveForWrite(target), *bytes);
 }
 
-void FrmPrintout::cmdClear_Click() {
+void FrmPrintout::cmdClear_Click()
+{
     if (const std::optional<QString> printout = ExistingPrintout(context_.settings.DefaultPath)) {
         QFile file(*printout);
         if (!file.remove()) Report(file.errorString());
@@ -234,7 +242,8 @@ void FrmPrintout::cmdClear_Click() {
     Report(LoadPrintout());
 }
 
-void FrmPrintout::VScroll1_Change(int value) {
+void FrmPrintout::VScroll1_Change(int value)
+{
     pictureTop_ = -qint64{value};
     if (isVisible())
         frame_->repaint();
@@ -242,13 +251,15 @@ void FrmPrintout::VScroll1_Change(int value) {
         frame_->update();
 }
 
-void FrmPrintout::Report(const std::optional<QString>& failure) {
+void FrmPrintout::Report(const std::optional<QString>& failure)
+{
     if (failure) context_.messages.show(serial::kAppTitle, *failure);
 }
 
 PrintoutWindow::~PrintoutWindow() = default;
 
-FrmPrintout& PrintoutWindow::form() {
+FrmPrintout& PrintoutWindow::form()
+{
     if (!form_) {
         form_ = std::make_unique<FrmPrintout>(context_);
         if (!icon_.isNull()) form_->setWindowIcon(icon_);
@@ -257,7 +268,8 @@ FrmPrintout& PrintoutWindow::form() {
     return *form_;
 }
 
-void PrintoutWindow::LoadPrintout() {
+void PrintoutWindow::LoadPrintout()
+{
     if (!form_) {
         form();  // its load steps read the printout as it is now
         return;
@@ -266,7 +278,8 @@ void PrintoutWindow::LoadPrintout() {
         context_.messages.show(serial::kAppTitle, *failure);
 }
 
-void PrintoutWindow::setWindowIcon(const QIcon& icon) {
+void PrintoutWindow::setWindowIcon(const QIcon& icon)
+{
     icon_ = icon;
     if (form_) form_->setWindowIcon(icon);
 }

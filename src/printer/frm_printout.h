@@ -21,7 +21,7 @@ class PrintoutFrame;
 // The Printer Output window: the printout as paper, one screen pixel per dot, in a
 // fixed frame with a scroll bar, and the buttons that feed, save, clear and hide it.
 class FrmPrintout : public QWidget {
-  public:
+public:
     // Builds the window hidden and runs its load steps.
     explicit FrmPrintout(serial::Context& context);
     ~FrmPrintout() override;
@@ -52,10 +52,10 @@ class FrmPrintout : public QWidget {
     QPushButton* cmdClear = nullptr;
     QPushButton* cmdHide = nullptr;
 
-  protected:
+protected:
     void closeEvent(QCloseEvent* event) override;
 
-  private:
+private:
     void cmdFeed_MouseDown();
     void cmdFeed_MouseUp();
     void Timer1_Timer();
@@ -76,7 +76,7 @@ class FrmPrintout : public QWidget {
 // first use; discarded by its close box; loaded again, with its load steps, by the use
 // after that.
 class PrintoutWindow {
-  public:
+public:
     explicit PrintoutWindow(serial::Context& context) : context_(context) {}
     ~PrintoutWindow();
 
@@ -94,7 +94,7 @@ class PrintoutWindow {
 
     void setWindowIcon(const QIcon& icon);
 
-  private:
+private:
     serial::Context& context_;
     std::unique_ptr<FrmPrintout> form_;
     QIcon icon_;

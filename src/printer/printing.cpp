@@ -18,8 +18,8 @@ constexpr int kPassWaitMs = 5;
 
 // Collects bytes until buffer holds count of them. False when the link fell idle: a
 // whole-second reading more than one second past the last activity.
-bool WaitForBytes(serial::Context& context, QByteArray& buffer, qsizetype count,
-                  qint64& idleClock) {
+bool WaitForBytes(serial::Context& context, QByteArray& buffer, qsizetype count, qint64& idleClock)
+{
     serial::SerialPort& port = context.port;
     while (buffer.size() < count) {
         port.setDtr(true);
@@ -34,7 +34,8 @@ bool WaitForBytes(serial::Context& context, QByteArray& buffer, qsizetype count,
 
 }  // namespace
 
-void Printing(serial::Context& context, QByteArray& buffer) {
+void Printing(serial::Context& context, QByteArray& buffer)
+{
     context.port.setDtr(false);
     qint64 idleClock = context.clock();
 

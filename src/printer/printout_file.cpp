@@ -6,15 +6,18 @@
 
 namespace printer {
 
-QString PrintoutPath(const QString& defaultPath) {
+QString PrintoutPath(const QString& defaultPath)
+{
     return defaultPath + QStringLiteral("PrintOut.bmp");
 }
 
-std::optional<QString> ExistingPrintout(const QString& defaultPath) {
+std::optional<QString> ExistingPrintout(const QString& defaultPath)
+{
     return platform::FindExisting(PrintoutPath(defaultPath));
 }
 
-void AddToBitmap(serial::Context& context, const QByteArray& line) {
+void AddToBitmap(serial::Context& context, const QByteArray& line)
+{
     // Formed anew for every line: the default directory may have moved since the last.
     const QString path = PrintoutPath(context.settings.DefaultPath);
 

@@ -10,14 +10,16 @@ namespace printer {
 
 namespace {
 
-quint32 Read32(const QByteArray& bytes, qsizetype at) {
+quint32 Read32(const QByteArray& bytes, qsizetype at)
+{
     const auto b = [&](qsizetype i) -> quint32 {
         return static_cast<unsigned char>(bytes[at + i]);
     };
     return b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24;
 }
 
-quint16 Read16(const QByteArray& bytes, qsizetype at) {
+quint16 Read16(const QByteArray& bytes, qsizetype at)
+{
     return static_cast<quint16>(static_cast<unsigned char>(bytes[at]) |
                                 static_cast<unsigned char>(bytes[at + 1]) << 8);
 }
@@ -27,7 +29,8 @@ constexpr qsizetype kInfoHeaderBytes = 40;
 
 }  // namespace
 
-std::optional<PrintoutImage> PrintoutImage::Decode(const QByteArray& file, QString* error) {
+std::optional<PrintoutImage> PrintoutImage::Decode(const QByteArray& file, QString* error)
+{
     PrintoutImage image;
     if (file.size() >= kFileHeaderBytes + kInfoHeaderBytes && file.startsWith("BM")) {
         const qsizetype infoSize = Read32(file, 14);
@@ -72,7 +75,8 @@ std::optional<PrintoutImage> PrintoutImage::Decode(const QByteArray& file, QStri
     return image;
 }
 
-QImage PrintoutImage::rows(qint64 first, int count) const {
+QImage PrintoutImage::rows(qint64 first, int count) const
+{
     const qint64 begin = std::clamp<qint64>(first, 0, height_);
     const qint64 end = std::clamp<qint64>(first + count, begin, height_);
     if (end == begin) return {};

@@ -14,7 +14,7 @@ namespace printer {
 // and is turned into pixels only a few rows at a time, so a printout of any length costs
 // no more than its file; any other picture in its place is decoded whole.
 class PrintoutImage {
-  public:
+public:
     // The picture in file, or nothing with the reason in error.
     static std::optional<PrintoutImage> Decode(const QByteArray& file, QString* error = nullptr);
 
@@ -24,7 +24,7 @@ class PrintoutImage {
     // count rows from row first (0 is the top row), clipped to the picture.
     QImage rows(qint64 first, int count) const;
 
-  private:
+private:
     QByteArray file_;
     qsizetype rowsOffset_ = 0;
     qsizetype stride_ = 0;

@@ -6,14 +6,16 @@
 
 namespace transfer {
 
-bool ReceivedFile::open(const QString& path) {
+bool ReceivedFile::open(const QString& path)
+{
     path_ = path;
     hadOldFile_ = QFileInfo::exists(path);
     file_.setFileName(path);
     return file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
 
-bool ReceivedFile::write(const QByteArray& bytes) {
+bool ReceivedFile::write(const QByteArray& bytes)
+{
     if (failed_ || file_.write(bytes) != bytes.size()) {
         failed_ = true;
         return false;
@@ -22,12 +24,14 @@ bool ReceivedFile::write(const QByteArray& bytes) {
     return true;
 }
 
-bool ReceivedFile::complete() {
+bool ReceivedFile::complete()
+{
     if (failed_) return false;
     return file_.commit();
 }
 
-void ReceivedFile::abandon() {
+void ReceivedFile::abandon()
+{
     if (!file_.isOpen()) return;
     if (hadOldFile_) {
         file_.cancelWriting();

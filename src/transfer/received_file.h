@@ -12,7 +12,7 @@ namespace transfer {
 // of that name exactly as it was. When there was none, what arrived so far is left under
 // the target name.
 class ReceivedFile {
-  public:
+public:
     // False when the file cannot be made there: a missing directory, a directory that
     // refuses new files, a name the file system refuses, a target that is no file.
     bool open(const QString& path);
@@ -24,7 +24,7 @@ class ReceivedFile {
     // The save stopped before the end.
     void abandon();
 
-  private:
+private:
     QSaveFile file_;
     QString path_;
     bool hadOldFile_ = false;

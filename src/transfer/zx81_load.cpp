@@ -6,6 +6,7 @@
 #include "transfer/transfer_steps.h"
 #include "transfer/transfers.h"
 #include "zx81/charset.h"
+#include "zx81/listing.h"
 
 #include <QFile>
 
@@ -15,22 +16,22 @@ using serial::Detail;
 
 namespace {
 
-const QString kListingName = QStringLiteral("Directory_Listing");
-
 // The four shown values are signed 16-bit numbers: a file of more than 32767 bytes after
 // its name, or an end address beyond 32767, cannot be shown and is refused.
 constexpr int kLargestImage = 32767;
 constexpr int kLargestEline = 32768;
 constexpr int kZx81SystemVariables = kZx81ProgramStart - kZx81ImageStart;  // 116
 
-bool IsP81(const QString& extension) {
+bool IsP81(const QString& extension)
+{
     return extension.compare(QLatin1String(".P81"), Qt::CaseInsensitive) == 0;
 }
 
 // The file to send for base name and extension in TransferPath: that file, else the
 // first entry of the default format list that exists there.
 std::optional<QString> FindByName(serial::Context& context, const QString& baseName,
-                                  QString& extension) {
+                                  QString& extension)
+{
     const QString stem = context.state.TransferPath + baseName;
     if (auto found = ExistingFile(stem + extension)) return found;
     for (const QString& format : context.options.zx81FormatItems()) {
@@ -44,7 +45,8 @@ std::optional<QString> FindByName(serial::Context& context, const QString& baseN
 
 }  // namespace
 
-std::optional<Zx81Choice> ChooseZX81File(serial::Context& context) {
+std::optional<Zx81Choice> ChooseZX81File(serial::Context& context)
+{
     serial::FileDialogRequest request;
     request.mode = serial::FileDialogRequest::Mode::Open;
     request.title = QStringLiteral("Send ZX81 Program");
@@ -65,26 +67,16 @@ std::optional<Zx81Choice> ChooseZX81File(serial::Context& context) {
 }
 
 void SendZX81Program(serial::Context& context, QByteArray& buffer, const QString& pcBaseName,
-                     QString& defaultExtension) {
+                     QString& defaultExtension)
+{
     serial::TransferState& state = context.state;
     serial::Display& display = context.display;
 
     // The name the emulated ZX81 asked for; what follows its flagged byte is dropped.
-    for (;;) {
-        serial::ReadChunk(context, buffer);
-        const qsizetype end = NameEnd(buffer);
-        if (end >= 0) {
-            buffer.truncate(end + 1);
-            state.NameComplete = true;
-        }
-        YieldPass(context, end < 0);
-        if (state.AbortFlag) {
-            buffer.clear();
-            return;
-        }
-        if (end >= 0) break;
-    }
-    const QByteArray name = buffer;
+    const std::optional<QByteArray> collected = CollectName(context, buffer);
+    if (!collected) return;
+    const QByteArray name = *collected;
+    buffer = name;
 
     const QString text = pcBaseName.isEmpty() ? zx81::DecodeZX81Name(name) : pcBaseName;
     const ResolvedName resolved =
@@ -94,7 +86,7 @@ void SendZX81Program(serial::Context& context, QByteArray& buffer, const QString
     QString baseName = resolved.baseName;
     if (resolved.listing) {
         BuildDirectoryListing(context, state.TransferPath);
-        baseName = kListingName;
+        baseName = zx81::kListingName;
     }
     display.ShowNameDump(name);
     QString extension = resolved.extension;
@@ -155,12 +147,13 @@ void SendZX81Program(serial::Context& context, QByteArray& buffer, const QString
             return;
         }
         (void)display.setProgressValue(static_cast<float>(i + 1));
-        context.yield();
+        // The port holds the writes back to the line's pace: no sleep is needed here.
+        context.serveEvents();
         if (state.AbortFlag) break;
     }
     // The generated listing is only there to be sent.
-    if (baseName == kListingName) {
-        if (auto listing = ExistingFile(state.TransferPath + kListingName + extension))
+    if (baseName == zx81::kListingName) {
+        if (auto listing = ExistingFile(state.TransferPath + zx81::kListingName + extension))
             QFile::remove(*listing);
     }
     buffer.clear();

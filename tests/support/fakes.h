@@ -2,6 +2,7 @@
 
 #include "link/context.h"
 #include "link/display.h"
+#include "support/qt_print.h"
 #include "support/simulated_peer.h"
 
 #include <QStringList>

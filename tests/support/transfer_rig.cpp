@@ -19,7 +19,8 @@
 #endif
 
 TransferRig::TransferRig(SimulatedPeer::Pacing pacing)
-    : root(QDir::tempPath() + QStringLiteral("/tolvane-transfer-XXXXXX")), rig(pacing) {
+    : root(QDir::tempPath() + QStringLiteral("/tolvane-transfer-XXXXXX")), rig(pacing)
+{
     rig.settings.DefaultPath = dir();
     rig.context.yield = [this] {
         ++yields;
@@ -32,9 +33,11 @@ TransferRig::TransferRig(SimulatedPeer::Pacing pacing)
             state.AbortFlag = true;
         }
     };
+    rig.context.serveEvents = rig.context.yield;
 }
 
-void TransferRig::startRequest(qint32 currentAddress, qint32 linkState) {
+void TransferRig::startRequest(qint32 currentAddress, qint32 linkState)
+{
     state.NameComplete = false;
     state.EndAddress = 0;
     state.CurrentAddress = currentAddress;
@@ -45,7 +48,8 @@ void TransferRig::startRequest(qint32 currentAddress, qint32 linkState) {
     state.LinkState = linkState;
 }
 
-std::vector<std::string> TransferRig::entries(const QString& sub) const {
+std::vector<std::string> TransferRig::entries(const QString& sub) const
+{
     std::vector<std::string> names;
     for (const QString& name :
          QDir(dir() + sub)
@@ -57,7 +61,8 @@ std::vector<std::string> TransferRig::entries(const QString& sub) const {
 
 namespace {
 
-QByteArray Image(int start, int elineOffset, int eline, qsizetype length) {
+QByteArray Image(int start, int elineOffset, int eline, qsizetype length)
+{
     if (length < 0) length = eline - start;
     QByteArray image(length, '\0');
     for (qsizetype i = 0; i < length; ++i) image[i] = static_cast<char>((i * 7 + 3) % 256);
@@ -70,27 +75,32 @@ QByteArray Image(int start, int elineOffset, int eline, qsizetype length) {
 
 }  // namespace
 
-QByteArray Zx81Image(int eline, qsizetype length) {
+QByteArray Zx81Image(int eline, qsizetype length)
+{
     return Image(transfer::kZx81ImageStart, transfer::kZx81ElineOffset, eline, length);
 }
 
-QByteArray Zx80Image(int eline, qsizetype length) {
+QByteArray Zx80Image(int eline, qsizetype length)
+{
     return Image(transfer::kZx80ImageStart, transfer::kZx80ElineOffset, eline, length);
 }
 
-void WriteFile(const QString& path, const QByteArray& bytes) {
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
-QByteArray ReadFile(const QString& path) {
+QByteArray ReadFile(const QString& path)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
     return file.readAll();
 }
 
-void PlaceUnreadableFile(const QString& path) {
+void PlaceUnreadableFile(const QString& path)
+{
 #ifdef Q_OS_LINUX
     // Reading this process's memory from address 0 fails whoever reads it.
     ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), path));
@@ -102,7 +112,8 @@ void PlaceUnreadableFile(const QString& path) {
 
 namespace {
 
-bool CanCreateIn(const QString& dir) {
+bool CanCreateIn(const QString& dir)
+{
     QFile probe(dir + QStringLiteral("/.probe"));
     if (!probe.open(QIODevice::WriteOnly)) return false;
     probe.close();
@@ -111,7 +122,8 @@ bool CanCreateIn(const QString& dir) {
 }
 
 #ifdef Q_OS_LINUX
-bool SetImmutable(const QString& dir, bool on) {
+bool SetImmutable(const QString& dir, bool on)
+{
     const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY);
     if (fd < 0) return false;
     int flags = 0;
@@ -127,7 +139,8 @@ bool SetImmutable(const QString& dir, bool on) {
 
 }  // namespace
 
-ReadOnlyDirectory::ReadOnlyDirectory(const QString& path) : path_(path) {
+ReadOnlyDirectory::ReadOnlyDirectory(const QString& path) : path_(path)
+{
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
                                     QFileDevice::ReadGroup | QFileDevice::ExeGroup);
 #ifdef Q_OS_LINUX
@@ -137,7 +150,8 @@ ReadOnlyDirectory::ReadOnlyDirectory(const QString& path) : path_(path) {
     active_ = !CanCreateIn(path);
 }
 
-ReadOnlyDirectory::~ReadOnlyDirectory() {
+ReadOnlyDirectory::~ReadOnlyDirectory()
+{
 #ifdef Q_OS_LINUX
     if (immutable_) SetImmutable(path_, false);
 #endif
@@ -151,7 +165,8 @@ struct FileSizeLimit::Saved {
     void (*handler)(int) = SIG_DFL;
 };
 
-FileSizeLimit::FileSizeLimit(qint64 bytes) : saved_(std::make_unique<Saved>()) {
+FileSizeLimit::FileSizeLimit(qint64 bytes) : saved_(std::make_unique<Saved>())
+{
     // Writing past the limit raises SIGXFSZ, which would end the process; ignored, the
     // write fails with EFBIG instead, as on a full disk.
     saved_->handler = std::signal(SIGXFSZ, SIG_IGN);
@@ -161,7 +176,8 @@ FileSizeLimit::FileSizeLimit(qint64 bytes) : saved_(std::make_unique<Saved>()) {
     setrlimit(RLIMIT_FSIZE, &limit);
 }
 
-FileSizeLimit::~FileSizeLimit() {
+FileSizeLimit::~FileSizeLimit()
+{
     setrlimit(RLIMIT_FSIZE, &saved_->limit);
     std::signal(SIGXFSZ, saved_->handler);
 }

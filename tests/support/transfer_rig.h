@@ -56,12 +56,12 @@ void PlaceUnreadableFile(const QString& path);
 // Makes a directory refuse new entries for as long as it lives, for the superuser too
 // where the file system allows it. active() is false when that could not be done.
 class ReadOnlyDirectory {
-  public:
+public:
     explicit ReadOnlyDirectory(const QString& path);
     ~ReadOnlyDirectory();
     bool active() const { return active_; }
 
-  private:
+private:
     QString path_;
     bool immutable_ = false;
     bool active_ = false;
@@ -69,11 +69,11 @@ class ReadOnlyDirectory {
 
 // Limits the size of files the process writes, as a full disk would, for its lifetime.
 class FileSizeLimit {
-  public:
+public:
     explicit FileSizeLimit(qint64 bytes);
     ~FileSizeLimit();
 
-  private:
+private:
     struct Saved;
     std::unique_ptr<Saved> saved_;
 };

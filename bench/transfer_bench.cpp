@@ -1,0 +1,97 @@
+#include "link/display.h"
+#include "link/event_pump.h"
+#include "support/fakes.h"
+#include "transfer/transfers.h"
+#include "zx81/charset.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+
+namespace {
+
+constexpr double kLineBytesPerSecond = 960;  // 9600 baud, 10 bits a byte
+
+double ProcessCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+QByteArray Program(int length)
+{
+    QByteArray image(length, '\0');
+    for (int i = 0; i < length; ++i) image[i] = static_cast<char>((i * 13 + 5) % 256);
+    const int eline = 16393 + length;
+    image[11] = static_cast<char>(eline & 0xFF);
+    image[12] = static_cast<char>(eline >> 8);
+    return image;
+}
+
+void StartRequest(Rig& rig, qint32 linkState)
+{
+    rig.state.NameComplete = false;
+    rig.state.EndAddress = 0;
+    rig.state.CurrentAddress = 16393;
+    rig.display.ResetDetails();
+    rig.state.TransferPath = rig.settings.DefaultPath;
+    rig.state.ZX81Format = rig.options.zx81Format();
+    rig.state.LinkState = linkState;
+}
+
+// A 16,000-byte ZX81 program saved and loaded again over a 9600-baud line, the PC side
+// yielding to the real event loop after every byte. wall_over_line is the time taken
+// against the time the bytes need on the line (at most 1.02 is the aim); cpu_share the
+// processor time against the time taken (at most 0.10).
+void SaveAndLoadOverTheLine(benchmark::State& state)
+{
+    const QByteArray name = zx81::EncodeZX81Name("PONG");
+    const QByteArray image = Program(16000);
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        Rig rig(SimulatedPeer::Pacing::RealTime);
+        rig.settings.DefaultPath = dir.path() + u'/';
+        rig.context.yield = serial::YieldToEventLoop;
+
+        const double cpuStart = ProcessCpuSeconds();
+        const double wallStart = rig.peer.nowMs();
+
+        StartRequest(rig, 2);
+        rig.peer.send(name + image);
+        QByteArray buffer;
+        transfer::ReceiveZX81Program(rig.context, buffer);
+        const double saveEnd = rig.peer.nowMs();
+
+        StartRequest(rig, 1);
+        rig.peer.send(name);
+        transfer::SendZX81Program(rig.context, buffer, QString(), rig.state.ZX81Format);
+
+        const double wallEnd = std::max(rig.peer.nowMs(), rig.peer.writtenCompleteAtMs());
+        const double cpu = ProcessCpuSeconds() - cpuStart;
+
+        QFile saved(rig.settings.DefaultPath + "PONG.P81");
+        if (!saved.open(QIODevice::ReadOnly) || saved.readAll() != name + image ||
+            rig.peer.written() != name + image || !rig.messages.shown.empty()) {
+            state.SkipWithError("the program did not make the round trip intact");
+            return;
+        }
+        const double wall = (wallEnd - wallStart) / 1000;
+        const double lineBytes = 2.0 * (name.size() + image.size()) + name.size();
+        state.SetIterationTime(wall);
+        state.counters["wall_over_line"] = wall / (lineBytes / kLineBytesPerSecond);
+        state.counters["cpu_share"] = cpu / wall;
+        // The two halves apart, for finding where time goes.
+        state.counters["save_over_line"] =
+            (saveEnd - wallStart) / 1000 / ((name.size() + image.size()) / kLineBytesPerSecond);
+        state.counters["load_over_line"] =
+            (wallEnd - saveEnd) / 1000 / ((2.0 * name.size() + image.size()) / kLineBytesPerSecond);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(SaveAndLoadOverTheLine)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

@@ -1,0 +1,166 @@
+// The whole program driven as a user would drive it: the real windows offscreen, the real
+// dispatcher and transfers, and the emulated machine at the far end of the link.
+#include "app/frm_main.h"
+#include "link/qt_serial_port.h"
+#include "options/frm_options.h"
+#include "printer/frm_printout.h"
+#include "support/fakes.h"
+#include "support/listing_reader.h"
+#include "support/pty.h"
+#include "support/transfer_rig.h"
+#include "zx81/charset.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Command(int command, const QByteArray& rest = {})
+{
+    return QByteArray(1, static_cast<char>(command)) + rest;
+}
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(QDir(programDir.path()).mkdir("zx")); }
+
+    std::unique_ptr<app::FrmMain> Start(serial::SerialPort& port)
+    {
+        QFile ini(programDir.filePath("Tolvane.ini"));
+        if (!ini.exists() && ini.open(QIODevice::WriteOnly))
+            ini.write((zxDir() + "\r\n 0 \r\nTrue\r\nFalse\r\nP81\r\nP80\r\n").toUtf8());
+        ini.close();
+        auto window = std::make_unique<app::FrmMain>(
+            app::Services{port, dialogs, messages, programDir.path(),
+                          programDir.filePath("Tolvane.ini"), [] { ProcessEvents(); },
+                          [this] { return seconds; }, [this] { ++ends; }},
+            serial::CommandTable());
+        window->Form_Load();
+        return window;
+    }
+    QString zxDir() const { return programDir.filePath("zx") + "/"; }
+
+    // No underscore in the path: the listing shows its directory in ZX81 characters.
+    QTemporaryDir programDir{QDir::tempPath() + "/tolvane-XXXXXX"};
+    FakeDialogs dialogs;
+    FakeMessages messages;
+    qint64 seconds = 5000;
+    int ends = 0;
+};
+
+bool Idle(SimulatedPeer& peer, app::FrmMain& window)
+{
+    return peer.unsent() == 0 && peer.unread() == 0 && window.state().LinkState == 0 && peer.dtr();
+}
+
+TEST_F(Program, SaveThenLoadGivesTheMachineItsProgramBack)
+{
+    SimulatedPeer peer(SimulatedPeer::Pacing::OneBytePerRaise);
+    auto window = Start(peer);
+    const QByteArray name = zx81::EncodeZX81Name("PONG");
+    const QByteArray image = Zx81Image(16393 + 600);
+
+    peer.send(Command(32, name + image));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Idle(peer, *window); }, 20000));
+    EXPECT_EQ(ReadFile(zxDir() + "PONG.P81"), name + image);
+    EXPECT_EQ(window->txtFilename->text(), "PONG");
+    EXPECT_EQ(window->txtProgramLength->text(), "600");
+    EXPECT_TRUE(window->frmOptions().File1->files().contains("PONG.P81"));  // refreshed
+
+    peer.clearRecord();
+    peer.send(Command(10, name));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Idle(peer, *window) && peer.written().size() == 604; }, 20000));
+    EXPECT_EQ(peer.written(), name + image);
+    EXPECT_EQ(window->txtFileLength->text(), " 600");
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(Program, LoadOfADirectorySendsItsListingAndLeavesNoFile)
+{
+    ASSERT_TRUE(QDir(zxDir()).mkdir("Games"));
+    WriteFile(zxDir() + "Games/tetris.p", Zx81Image(16393 + 200));
+    WriteFile(zxDir() + "Games/Mine.P81", zx81::EncodeZX81Name("MINE") + Zx81Image(16393 + 150));
+
+    SimulatedPeer peer(SimulatedPeer::Pacing::OneBytePerRaise);
+    auto window = Start(peer);
+    window->frmOptions().chkPath->click();  // "PC File Path"
+    ASSERT_EQ(window->settings().PcPathMode, 1);
+
+    const QByteArray name = zx81::EncodeZX81Name("./GAMES/");
+    peer.send(Command(10, name));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Idle(peer, *window) && peer.written().size() > name.size(); }, 20000))
+        << (messages.shown.empty() ? "" : messages.shown[0].text.toStdString());
+    ProcessEventsUntil([&] { return false; }, 50);
+
+    ASSERT_TRUE(peer.written().startsWith(name));
+    const ReadProgram program = ReadZX81Program(peer.written().mid(name.size()), false);
+    EXPECT_TRUE(program.problems.isEmpty()) << program.problems.join("; ").toStdString();
+    ASSERT_TRUE(program.line(30));
+    EXPECT_EQ(program.line(30)->body.mid(1), zx81::MakeListingEntry("Mine.P81") + zx81::MakeListingEntry("tetris.p"));
+    EXPECT_EQ(QDir(zxDir() + "Games").entryList(QDir::Files), (QStringList{"Mine.P81", "tetris.p"}));
+}
+
+TEST_F(Program, APrintedLineReachesThePrintoutAndKeepsTheDetails)
+{
+    SimulatedPeer peer(SimulatedPeer::Pacing::OneBytePerRaise);
+    auto window = Start(peer);
+    window->display().setDetail(serial::Detail::Filename, "PONG");
+    QByteArray line(256, 0);
+    line[0] = static_cast<char>(0x80);
+    peer.send(Command(27, Bytes({49, 27, 76, 0, 1}) + line));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Idle(peer, *window) && QFile::exists(zxDir() + "PrintOut.bmp"); }, 20000));
+    EXPECT_EQ(ReadFile(zxDir() + "PrintOut.bmp").size(), 62 + 256);
+    EXPECT_EQ(window->txtFilename->text(), "PONG");
+    ASSERT_NE(window->frmPrintout().loaded(), nullptr);
+    EXPECT_EQ(window->frmPrintout().loaded()->pictureHeight(), 8 * 15);
+}
+
+TEST_F(Program, ExitDuringASaveEndsItAndKeepsTheOldProgram)
+{
+    WriteFile(zxDir() + "PONG.P81", "the program saved last week");
+    SimulatedPeer peer(SimulatedPeer::Pacing::OneBytePerRaise);
+    auto window = Start(peer);
+    // The machine stops sending half-way; the user leaves the program meanwhile.
+    peer.send(Command(32, zx81::EncodeZX81Name("PONG") + Zx81Image(16393 + 600).left(300)));
+    QTimer::singleShot(100, window.get(), [&] { window->cmdExit->click(); });
+    ASSERT_TRUE(ProcessEventsUntil([&] { return ends == 1 && window->state().LinkState == 0; }));
+
+    EXPECT_EQ(ReadFile(zxDir() + "PONG.P81"), "the program saved last week");
+    EXPECT_EQ(QDir(zxDir()).entryList(QDir::Files | QDir::Hidden), QStringList{"PONG.P81"});
+    EXPECT_TRUE(QFile::exists(programDir.filePath("Tolvane.ini")));
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(Program, SaveAndLoadOverARealSerialDevice)
+{
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    serial::QtSerialPort port(pty.deviceName());
+    auto window = Start(port);
+    ASSERT_TRUE(port.isOpen());
+
+    const QByteArray name = zx81::EncodeZX81Name("HS4");
+    const QByteArray image = Zx81Image(16393 + 1000);
+    ASSERT_TRUE(pty.write(Command(32, name + image)));
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        return ReadFile(zxDir() + "HS4.P81").size() == name.size() + image.size() &&
+               window->state().LinkState == 0;
+    }, 20000));
+    EXPECT_EQ(ReadFile(zxDir() + "HS4.P81"), name + image);
+
+    ASSERT_TRUE(pty.write(Command(10, name)));
+    QByteArray answer;
+    ProcessEventsUntil([&] {
+        answer += pty.read(name.size() + image.size() - answer.size(), 1);
+        return answer.size() >= name.size() + image.size();
+    }, 20000);
+    EXPECT_EQ(answer, name + image);
+}
+
+}  // namespace

@@ -1,0 +1,350 @@
+#include "printer/frm_printout.h"
+#include "printer/bitmap.h"
+#include "printer/printout_file.h"
+#include "support/printout_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using printer::FrmPrintout;
+using printer::PrintoutWindow;
+
+namespace {
+
+// The program's wiring: every new line reloads the Printer Output window.
+struct WindowRig : PrintoutRig {
+    WindowRig()
+    {
+        context.loadPrintout = [this] {
+            ++printoutLoads;
+            window.LoadPrintout();
+        };
+    }
+    qint64 lines() const { return (printoutBytes().size() - 62) / 256; }
+
+    PrintoutWindow window{context};
+};
+
+QByteArray PrintoutOfHeight(qint64 rows)
+{
+    return *printer::PrintoutHeader(rows) + QByteArray(rows * printer::kRowBytes, '\0');
+}
+
+}  // namespace
+
+TEST(FrmPrintout, ScrollsToTheNewestLineWithinTheRangeOfItsHeight)
+{
+    const struct {
+        const char* what;
+        std::optional<qint64> rows;  // nothing: no printout file
+        qint64 height;               // Picture1, twips
+        int maximum, smallStep, largeStep, position;
+        bool enabled;
+    } cases[] = {
+        {"no printout", std::nullopt, 15, 30, 2, 7, 0, false},
+        {"36 lines", 36 * 8, 4320, 30, 2, 7, 0, false},
+        {"37 lines", 37 * 8, 4440, 120, 7, 25, 120, true},
+        {"as tall as the frame", 290, 4350, 30, 2, 7, 30, true},
+        {"310 lines", 310 * 8, 37200, 32880, 1645, 6577, 32880, true},
+    };
+    for (const auto& c : cases) {
+        WindowRig rig;
+        if (c.rows) rig.writePrintout(PrintoutOfHeight(*c.rows));
+        FrmPrintout& form = rig.window.form();
+        EXPECT_EQ(form.pictureHeight(), c.height) << c.what;
+        EXPECT_EQ(form.VScroll1->minimum(), 0) << c.what;
+        EXPECT_EQ(form.VScroll1->maximum(), c.maximum) << c.what;
+        EXPECT_EQ(form.VScroll1->singleStep(), c.smallStep) << c.what;
+        EXPECT_EQ(form.VScroll1->pageStep(), c.largeStep) << c.what;
+        EXPECT_EQ(form.VScroll1->value(), c.position) << c.what;
+        EXPECT_EQ(form.VScroll1->isEnabled(), c.enabled) << c.what;
+        EXPECT_EQ(form.pictureTop(), -c.position) << c.what;
+        EXPECT_FALSE(form.isVisible()) << c.what;
+        EXPECT_TRUE(rig.messages.shown.empty()) << c.what;
+    }
+}
+
+TEST(FrmPrintout, ShowsTheEndOfALongPrintoutAndScrollsBackToItsStart)
+{
+    // 5,000 lines: 40,000 rows, past the 16-bit scroll range and any one pixmap.
+    WindowRig rig;
+    QByteArray file = BlankPrintout(5000);
+    file.replace(62, 256, printer::PrintBand(Line({{0, 0xFF}})));  // the newest line
+    file[file.size() - 32 + 31] = 1;  // the top row of the oldest line: its last dot
+    rig.writePrintout(file);
+    FrmPrintout& form = rig.window.form();
+    form.show();
+
+    const int maximum = 5000 * 8 * 15 - 4350 + 30;
+    EXPECT_EQ(form.VScroll1->maximum(), maximum);
+    EXPECT_EQ(form.VScroll1->value(), maximum);
+    EXPECT_EQ(form.pictureTop(), -maximum);
+
+    QImage shown = form.Picture2->grab().toImage();
+    ASSERT_EQ(shown.height(), 290);
+    for (int y = 280; y < 288; ++y) EXPECT_TRUE(IsDot(shown, 0, y)) << y;  // the newest line
+    EXPECT_EQ(shown.pixel(1, 284), qRgb(255, 255, 255));                   // paper
+    EXPECT_EQ(shown.pixel(0, 279), qRgb(255, 255, 255));
+    EXPECT_EQ(shown.pixel(0, 288), qRgb(128, 128, 128));  // below the paper
+    EXPECT_EQ(shown.pixel(257, 100), qRgb(128, 128, 128));
+
+    form.VScroll1->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(form.pictureTop(), -(maximum - form.VScroll1->singleStep()));
+    // A dragged thumb moves the paper only when it is let go.
+    form.VScroll1->setSliderDown(true);
+    form.VScroll1->setSliderPosition(0);
+    EXPECT_EQ(form.pictureTop(), -(maximum - form.VScroll1->singleStep()));
+    form.VScroll1->setSliderDown(false);
+    EXPECT_EQ(form.pictureTop(), 0);
+    shown = form.Picture2->grab().toImage();
+    EXPECT_TRUE(IsDot(shown, 255, 0));
+    EXPECT_EQ(shown.pixel(254, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(shown.pixel(0, 289), qRgb(255, 255, 255));
+}
+
+TEST(FrmPrintout, FeedAddsABlankLinePerMousePressWhicheverButton)
+{
+    for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+        WindowRig rig;
+        FrmPrintout& form = rig.window.form();
+        form.show();
+        QTest::mousePress(form.cmdFeed, button);
+        EXPECT_TRUE(form.FeedHeld);
+        EXPECT_TRUE(form.Timer1.isActive());
+        QTest::mouseRelease(form.cmdFeed, button);
+
+        EXPECT_FALSE(form.FeedHeld);
+        EXPECT_FALSE(form.Timer1.isActive());
+        EXPECT_EQ(rig.lines(), 1);
+        EXPECT_EQ(rig.printoutImage().height(), 8);
+        EXPECT_EQ(form.pictureHeight(), 8 * 15);  // the window shows the new line
+    }
+}
+
+TEST(FrmPrintout, HoldingFeedAddsALineAtEveryTickUntilReleased)
+{
+    WindowRig rig;
+    FrmPrintout& form = rig.window.form();
+    form.show();
+    QTest::mousePress(form.cmdFeed, Qt::LeftButton);
+    QTest::mousePress(form.cmdFeed, Qt::RightButton);  // a second press while held: nothing
+    ASSERT_EQ(rig.lines(), 1);
+    // Each tick stops the timer while its line is added, so ticks never pile up.
+    std::vector<bool> timerRunningWhileAdding;
+    rig.context.loadPrintout = [&] {
+        timerRunningWhileAdding.push_back(form.Timer1.isActive());
+        rig.window.LoadPrintout();
+    };
+
+    ASSERT_TRUE(ProcessEventsUntil([&] { return rig.lines() >= 3; }));
+    EXPECT_TRUE(form.FeedHeld);
+    QTest::mouseRelease(form.cmdFeed, Qt::LeftButton);
+    const qint64 fed = rig.lines();
+    EXPECT_FALSE(form.FeedHeld);
+    EXPECT_FALSE(form.Timer1.isActive());
+
+    // A release that finds the timer stopped changes nothing.
+    QTest::mouseRelease(form.cmdFeed, Qt::RightButton);
+    EXPECT_EQ(rig.lines(), fed);
+    EXPECT_EQ(form.pictureHeight(), fed * 8 * 15);
+    EXPECT_EQ(timerRunningWhileAdding, std::vector<bool>(fed - 1, false));
+}
+
+TEST(FrmPrintout, FeedActivatedFromTheKeyboardAddsNothing)
+{
+    WindowRig rig;
+    FrmPrintout& form = rig.window.form();
+    form.show();
+    form.activateWindow();
+    int clicks = 0;
+    QObject::connect(form.cmdFeed, &QPushButton::clicked, [&] { ++clicks; });
+    form.cmdFeed->setFocus();
+
+    QTest::keyClick(form.cmdFeed, Qt::Key_Space);
+    QTest::keyClick(form.windowHandle(), Qt::Key_F, Qt::AltModifier);  // its access key
+    ASSERT_TRUE(ProcessEventsUntil([&] { return clicks == 2; }));      // both reached the button
+
+    EXPECT_FALSE(rig.printoutExists());
+    EXPECT_FALSE(form.FeedHeld);
+    EXPECT_FALSE(form.Timer1.isActive());
+}
+
+TEST(FrmPrintout, SaveAsksForATargetAndReplacesItWithoutQuestion)
+{
+    WindowRig rig;
+    rig.writePrintout(BlankPrintout(3));
+    QTemporaryDir target;
+    const QString chosen = target.filePath("COPY.BMP");
+    QFile old(chosen);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an older picture");
+    old.close();
+
+    FrmPrintout& form = rig.window.form();
+    rig.dialogs.answer("");  // cancelled
+    rig.dialogs.answer(chosen);
+    form.cmdSave->click();
+    EXPECT_EQ(QDir(target.path()).entryList(QDir::Files), QStringList{"COPY.BMP"});
+    EXPECT_EQ(QFileInfo(chosen).size(), 16);
+    form.cmdSave->click();
+
+    ASSERT_EQ(rig.dialogs.requests.size(), 2u);
+    const serial::FileDialogRequest& request = rig.dialogs.requests[0];
+    EXPECT_EQ(request.mode, serial::FileDialogRequest::Mode::Save);
+    EXPECT_EQ(request.title, "Save Printer Output");
+    EXPECT_EQ(request.filter, "*.BMP");
+    EXPECT_EQ(request.defaultExt, "BMP");
+    EXPECT_EQ(request.initDir, rig.settings.DefaultPath);
+    EXPECT_EQ(request.flags, 526336);
+    QFile copy(chosen);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), BlankPrintout(3));
+    EXPECT_EQ(rig.printoutBytes(), BlankPrintout(3));
+    EXPECT_TRUE(rig.messages.shown.empty());
+}
+
+TEST(FrmPrintout, SaveWithNoPrintoutLeavesTheTargetAsItWas)
+{
+    WindowRig rig;
+    QTemporaryDir target;
+    const QString chosen = target.filePath("keep.bmp");
+    QFile old(chosen);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("keep me");
+    old.close();
+    rig.dialogs.answer(chosen);
+
+    rig.window.form().cmdSave->click();
+
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "keep me");
+    EXPECT_TRUE(rig.messages.shown.empty());
+}
+
+TEST(FrmPrintout, ClearDeletesThePrintoutAndShowsEmptyPaper)
+{
+    for (bool withFile : {true, false}) {
+        WindowRig rig;
+        if (withFile) rig.writePrintout(BlankPrintout(40));
+        FrmPrintout& form = rig.window.form();
+        EXPECT_EQ(form.VScroll1->isEnabled(), withFile);
+
+        form.cmdClear->click();
+
+        EXPECT_FALSE(rig.printoutExists());
+        EXPECT_EQ(form.pictureHeight(), 15);
+        EXPECT_EQ(form.VScroll1->maximum(), 30);
+        EXPECT_EQ(form.VScroll1->value(), 0);
+        EXPECT_FALSE(form.VScroll1->isEnabled());
+        EXPECT_TRUE(rig.messages.shown.empty());
+
+        form.cmdFeed->click();  // no mouse: nothing
+        QTest::mouseClick(form.cmdFeed, Qt::LeftButton);
+        EXPECT_EQ(rig.lines(), 1);  // a new printout
+    }
+}
+
+TEST(FrmPrintout, StandsLeftOfTheMainWindowButNeverPastTheScreenEdge)
+{
+    const struct {
+        QRect main;
+        int left;  // minus the window's own width where negative
+        int top;
+    } cases[] = {
+        {QRect(700, 120, 400, 300), 700, 120},
+        {QRect(100, 40, 400, 300), 0, 40},
+    };
+    for (const auto& c : cases) {
+        WindowRig rig;
+        rig.window.ShowBeside(c.main);
+        FrmPrintout& form = rig.window.form();
+        EXPECT_TRUE(form.isVisible());
+        const QRect frame = form.frameGeometry();
+        const int expectedLeft = c.left == 0 ? 0 : c.left - frame.width();
+        EXPECT_EQ(frame.left(), expectedLeft);
+        EXPECT_EQ(frame.top(), c.top);
+        EXPECT_GE(frame.width(), 297);
+    }
+}
+
+TEST(FrmPrintout, ControlsStandAtTheirPlaces)
+{
+    WindowRig rig;
+    FrmPrintout& form = rig.window.form();
+    EXPECT_EQ(form.windowTitle(), "Tolvane - Printer Output");
+    EXPECT_EQ(form.size(), QSize(297, 339));
+    EXPECT_EQ(form.Picture2->geometry(), QRect(8, 8, 258, 290));
+    EXPECT_EQ(form.VScroll1->geometry(), QRect(272, 8, 17, 289));
+    const struct {
+        QPushButton* button;
+        const char* caption;
+        int left;
+    } buttons[] = {
+        {form.cmdFeed, "&Feed", 8},
+        {form.cmdSave, "&Save", 72},
+        {form.cmdClear, "C&lear", 136},
+        {form.cmdHide, "&Hide", 232},
+    };
+    for (const auto& b : buttons) {
+        EXPECT_EQ(b.button->text(), b.caption);
+        EXPECT_EQ(b.button->geometry(), QRect(b.left, 304, 57, 25));
+    }
+    EXPECT_EQ(form.Timer1.interval(), 100);
+    EXPECT_FALSE(form.Timer1.isActive());
+    EXPECT_FALSE(form.FeedHeld);
+}
+
+TEST(FrmPrintout, HiddenItKeepsFollowingThePrintout)
+{
+    WindowRig rig;
+    rig.window.ShowBeside(QRect(500, 100, 400, 300));
+    FrmPrintout& form = rig.window.form();
+    form.cmdHide->click();
+    EXPECT_FALSE(form.isVisible());
+
+    rig.writePrintout(BlankPrintout(36));
+    printer::AddToBitmap(rig.context, Line());
+
+    EXPECT_EQ(rig.window.loaded(), &form);
+    EXPECT_EQ(form.pictureHeight(), 37 * 8 * 15);
+    EXPECT_EQ(form.VScroll1->value(), 120);
+}
+
+TEST(FrmPrintout, TheCloseBoxDiscardsTheWindowAndTheNextUseLoadsItAgain)
+{
+    WindowRig rig;
+    rig.window.ShowBeside(QRect(500, 100, 400, 300));
+    QTest::mousePress(rig.window.form().cmdFeed, Qt::LeftButton);  // held when closed
+    ASSERT_TRUE(rig.window.form().close());
+    EXPECT_EQ(rig.window.loaded(), nullptr);
+    EXPECT_FALSE(rig.window.isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    rig.writePrintout(BlankPrintout(36));
+    printer::AddToBitmap(rig.context, Line());  // loads it again, hidden
+
+    FrmPrintout* again = rig.window.loaded();
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->isVisible());
+    EXPECT_FALSE(again->FeedHeld);
+    EXPECT_FALSE(again->Timer1.isActive());
+    EXPECT_EQ(again->pictureHeight(), 37 * 8 * 15);
+    EXPECT_EQ(rig.lines(), 37);
+}
+
+TEST(FrmPrintout, APrintoutThatHoldsNoPictureIsReportedAndTheWindowGoesOn)
+{
+    WindowRig rig;
+    FrmPrintout& form = rig.window.form();
+    rig.writePrintout("not a picture at all, but long enough to have a height field");
+
+    rig.window.LoadPrintout();
+
+    ASSERT_EQ(rig.messages.shown.size(), 1u);
+    EXPECT_EQ(rig.messages.shown[0].title, "Tolvane");
+    EXPECT_EQ(rig.messages.shown[0].text, "Invalid picture");
+    EXPECT_EQ(form.pictureHeight(), 15);
+}

@@ -1,0 +1,406 @@
+#include "link/display.h"
+#include "support/transfer_rig.h"
+#include "transfer/program_file.h"
+#include "transfer/transfers.h"
+#include "zx81/charset.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+using serial::Detail;
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+QByteArray Pong()
+{
+    return zx81::EncodeZX81Name("PONG");
+}
+
+// The emulated ZX81 sends sent after the load command; pcBaseName and buffer are what
+// the dispatcher passes (a picked file's name, or nothing for a load by name).
+QByteArray Load(TransferRig& t, const QByteArray& sent, const QString& pcBaseName = {},
+                QByteArray buffer = {})
+{
+    t.peer.send(sent);
+    transfer::SendZX81Program(t.context, buffer, pcBaseName, t.state.ZX81Format);
+    return buffer;
+}
+
+QString LoadDump(const QByteArray& name, const QByteArray& image)
+{
+    QString text = serial::NameDumpText(name);
+    for (int i = 0; i < 116; ++i)
+        text += serial::DumpLineText(16393 + i, static_cast<quint8>(image[i]));
+    return text;
+}
+
+void ExpectYieldAfterEveryByte(const TransferRig& t)
+{
+    for (size_t i = 1; i < t.writtenAtYield.size(); ++i)
+        ASSERT_LE(t.writtenAtYield[i] - t.writtenAtYield[i - 1], 1);
+}
+
+}  // namespace
+
+TEST(ZX81Load, FindsTheFileByNameTryingTheFormatsInListOrder)
+{
+    const QByteArray image = Zx81Image(16393 + 600);
+    const QByteArray surplus(50, '\x7f');
+    const struct {
+        const char* what;
+        const char* format;
+        std::vector<std::pair<const char*, QByteArray>> files;
+        const char* shown;  // the file name shown once found
+        qsizetype fileLength;
+    } cases[] = {
+        {"the default format's file", "P81", {{"PONG.P81", Pong() + image}}, "PONG.P81", 600},
+        // The stored name is found by its flagged byte, whatever the file is called.
+        {"P81 first in the list",
+         "P",
+         {{"pong.p81", zx81::EncodeZX81Name("GAMES/PONG") + image}},
+         "PONG.P81",
+         600},
+        {"P second in the list", "P81", {{"PONG.P", image + surplus}}, "PONG.P", 650},
+        {"the default format's file before the list",
+         "P",
+         {{"PONG.P81", Pong() + Zx81Image(17000)}, {"PONG.P", image}},
+         "PONG.P",
+         600},
+    };
+    for (const auto& c : cases) {
+        TransferRig t;
+        t.rig.options.format = c.format;
+        for (const auto& [file, bytes] : c.files) WriteFile(t.dir() + file, bytes);
+        t.startRequest(16393, 1);
+
+        const QByteArray buffer = Load(t, Pong());
+
+        EXPECT_FALSE(t.stalled) << c.what;
+        EXPECT_TRUE(t.rig.messages.shown.empty()) << c.what;
+        EXPECT_TRUE(t.rig.dialogs.requests.empty()) << c.what;
+        EXPECT_TRUE(buffer.isEmpty()) << c.what;
+        EXPECT_EQ(t.peer.written(), Pong() + image) << c.what;
+        EXPECT_EQ(t.state.ZX81Format, c.format) << c.what;
+        EXPECT_EQ(t.state.EndAddress, 16993) << c.what;
+
+        EXPECT_EQ(t.display.detail(Detail::Filename), c.shown) << c.what;
+        EXPECT_EQ(t.display.detail(Detail::Filepath), t.dir()) << c.what;
+        EXPECT_EQ(t.display.detail(Detail::FileLength), " " + QString::number(c.fileLength))
+            << c.what;
+        EXPECT_EQ(t.display.detail(Detail::ProgramLength), " 600") << c.what;
+        EXPECT_EQ(t.display.detail(Detail::StartAddr), " 16393") << c.what;
+        EXPECT_EQ(t.display.detail(Detail::EndAddr), " 16992") << c.what;
+        EXPECT_EQ(t.display.programInfo(), LoadDump(Pong(), image)) << c.what;
+        EXPECT_EQ(t.display.status(), "Sending...") << c.what;
+        EXPECT_EQ(t.display.progressMax(), 604) << c.what;
+        EXPECT_EQ(t.display.progressValue(), 604) << c.what;
+        ExpectYieldAfterEveryByte(t);
+    }
+}
+
+TEST(ZX81Load, MissingFileOfTheNamedExtensionIsLookedForAsP81BeforeP)
+{
+    TransferRig t;
+    t.rig.settings.PcPathMode = 1;
+    t.rig.options.format = "P";
+    const QByteArray image = Zx81Image(16393 + 200);
+    WriteFile(t.dir() + "PONG.P", Zx81Image(17000));
+    WriteFile(t.dir() + "PONG.P81", Pong() + image);
+    const QByteArray name = zx81::EncodeZX81Name("PONG.81");
+    t.startRequest(16393, 1);
+
+    Load(t, name);
+
+    EXPECT_TRUE(t.rig.messages.shown.empty());
+    EXPECT_EQ(t.peer.written(), name + image);
+    EXPECT_EQ(t.display.detail(Detail::Filename), "PONG.P81");
+}
+
+TEST(ZX81Load, ImageLengthsAtTheLimitsAreSent)
+{
+    const struct {
+        const char* what;
+        QByteArray image;
+        qsizetype sent;  // image bytes sent
+    } cases[] = {
+        {"only the system variables", Zx81Image(16509), 116},
+        {"an image shorter than its E_LINE", Zx81Image(17000, 200), 200},
+        {"the largest E_LINE and file", Zx81Image(32768, 32767), 32768 - 16393},
+    };
+    for (const auto& c : cases) {
+        TransferRig t(SimulatedPeer::Pacing::Instant);
+        t.rig.options.format = "P";
+        WriteFile(t.dir() + "PONG.P", c.image);
+        t.startRequest(16393, 1);
+
+        Load(t, Pong());
+
+        EXPECT_TRUE(t.rig.messages.shown.empty()) << c.what;
+        EXPECT_EQ(t.peer.written(), Pong() + c.image.left(c.sent)) << c.what;
+        EXPECT_EQ(t.display.detail(Detail::FileLength), " " + QString::number(c.image.size()))
+            << c.what;
+    }
+}
+
+TEST(ZX81Load, MissingFileIsPickedInTheDialogAndSentUnderTheRequestedName)
+{
+    TransferRig t;
+    ASSERT_TRUE(QDir(t.dir()).mkdir("Other"));
+    const QByteArray image = Zx81Image(16393 + 300);
+    WriteFile(t.dir() + "Other/x.81", image + "surplus");
+    t.rig.dialogs.answer(t.dir() + "Other/x.81");
+    t.startRequest(16393, 1);
+
+    const QByteArray buffer = Load(t, Pong());
+
+    ASSERT_EQ(t.rig.dialogs.requests.size(), 1u);
+    const serial::FileDialogRequest& request = t.rig.dialogs.requests[0];
+    EXPECT_EQ(request.mode, serial::FileDialogRequest::Mode::Open);
+    EXPECT_EQ(request.title, "Send ZX81 Program");
+    EXPECT_EQ(request.filter, "ZX81 Programs (*.P81;*.P;*.81)|*.P81;*.P;*.81");
+    EXPECT_EQ(request.defaultExt, "P81");
+    EXPECT_EQ(request.initDir, t.dir());
+    EXPECT_EQ(request.flags, 530440);
+
+    EXPECT_TRUE(t.rig.messages.shown.empty());
+    EXPECT_TRUE(buffer.isEmpty());
+    EXPECT_EQ(t.peer.written(), Pong() + image);
+    EXPECT_EQ(t.rig.settings.DefaultPath, t.dir() + "Other/");
+    EXPECT_EQ(t.rig.options.directories, QStringList{t.dir() + "Other/"});
+    EXPECT_EQ(t.state.TransferPath, t.dir() + "Other/");
+    EXPECT_EQ(t.state.ZX81Format, "81");
+    EXPECT_EQ(t.display.detail(Detail::Filename), "X.81");
+    EXPECT_EQ(t.display.detail(Detail::Filepath), t.dir() + "Other/");
+    EXPECT_EQ(t.display.programInfo(), LoadDump(Pong(), image));
+}
+
+TEST(ZX81Load, NoFileByNameAndTheDialogCancelledSendsNothing)
+{
+    const struct {
+        const char* what;
+        qint16 pcPathMode;
+        const char* name;
+    } cases[] = {
+        {"no such file", 0, "PONG"},
+        {"a missing directory", 1, "./NOSUCH/PONG"},
+        // In the normal mode a separator would reach into GAMES, where the file is.
+        {"a separator in the normal mode", 0, "GAMES/PONG"},
+    };
+    for (const auto& c : cases) {
+        TransferRig t;
+        ASSERT_TRUE(QDir(t.dir()).mkdir("GAMES"));
+        WriteFile(t.dir() + "GAMES/PONG.P81", Pong() + Zx81Image(16600));
+        t.rig.settings.PcPathMode = c.pcPathMode;
+        t.startRequest(16393, 1);
+
+        const QByteArray buffer = Load(t, zx81::EncodeZX81Name(c.name));
+
+        EXPECT_FALSE(t.stalled) << c.what;
+        EXPECT_EQ(t.rig.dialogs.requests.size(), 1u) << c.what;
+        EXPECT_TRUE(t.rig.messages.shown.empty()) << c.what;
+        EXPECT_TRUE(buffer.isEmpty()) << c.what;
+        EXPECT_TRUE(t.peer.written().isEmpty()) << c.what;
+        EXPECT_EQ(t.rig.settings.DefaultPath, t.dir()) << c.what;
+        EXPECT_TRUE(t.rig.options.directories.isEmpty()) << c.what;
+    }
+}
+
+TEST(ZX81Load, PcFilePathNameWithExtensionReadsThatFile)
+{
+    TransferRig t;
+    t.rig.settings.PcPathMode = 1;
+    ASSERT_TRUE(QDir(t.dir()).mkdir("games"));
+    const QByteArray image = Zx81Image(16393 + 250);
+    WriteFile(t.dir() + "games/pong.81", image);
+    WriteFile(t.dir() + "games/PONG.P81", Pong() + Zx81Image(17000));
+    const QByteArray name = zx81::EncodeZX81Name("./GAMES/PONG.81");
+    t.startRequest(16393, 1);
+
+    Load(t, name);
+
+    EXPECT_TRUE(t.rig.messages.shown.empty());
+    EXPECT_EQ(t.peer.written(), name + image);
+    EXPECT_EQ(t.display.detail(Detail::Filename), "PONG.81");
+    EXPECT_EQ(t.display.detail(Detail::Filepath), t.dir() + "./GAMES/");
+}
+
+TEST(ZX81Load, ChooserSplitsThePickedPathAndMovesTheDefaultDirectory)
+{
+    TransferRig t;
+    t.state.ZX81Format = "P";
+    t.rig.dialogs.answer(t.dir() + "Games/game.v2.p");
+
+    const std::optional<transfer::Zx81Choice> choice = transfer::ChooseZX81File(t.context);
+
+    ASSERT_TRUE(choice);
+    EXPECT_EQ(choice->baseName, "GAME.V2");
+    EXPECT_EQ(choice->encodedName, zx81::EncodeZX81Name("GAME.V2"));
+    EXPECT_EQ(t.state.TransferPath, t.dir() + "Games/");
+    EXPECT_EQ(t.state.ZX81Format, "P");
+    EXPECT_EQ(t.rig.settings.DefaultPath, t.dir() + "Games/");
+    EXPECT_EQ(t.rig.options.directories, QStringList{t.dir() + "Games/"});
+    ASSERT_EQ(t.rig.dialogs.requests.size(), 1u);
+    EXPECT_EQ(t.rig.dialogs.requests[0].defaultExt, "P");
+}
+
+TEST(ZX81Load, ChooserGivesNothingForACancelOrANameWithoutExtension)
+{
+    for (const QString& answer : {QString(), QStringLiteral("/tmp/notes.d/README")}) {
+        TransferRig t;
+        t.rig.dialogs.answer(answer);
+        const QString before = t.state.TransferPath;
+
+        EXPECT_FALSE(transfer::ChooseZX81File(t.context)) << answer.toStdString();
+
+        EXPECT_EQ(t.rig.settings.DefaultPath, t.dir());
+        EXPECT_TRUE(t.rig.options.directories.isEmpty());
+        EXPECT_EQ(t.state.TransferPath, before);
+        EXPECT_EQ(t.state.ZX81Format, "P81");
+        EXPECT_TRUE(t.rig.messages.shown.empty());
+    }
+}
+
+// Command byte 2: the picked file is sent under its own base name, upper case, while the
+// file is read where it lies, in its real spelling.
+TEST(ZX81Load, PickedFileIsSentUnderItsUpperCaseName)
+{
+    TransferRig t;
+    ASSERT_TRUE(QDir(t.dir()).mkdir("Games"));
+    const QByteArray image = Zx81Image(16393 + 120);
+    WriteFile(t.dir() + "Games/game.p", image);
+    t.rig.dialogs.answer(t.dir() + "Games/game.p");
+    t.startRequest(16393, 1);
+
+    const std::optional<transfer::Zx81Choice> choice = transfer::ChooseZX81File(t.context);
+    ASSERT_TRUE(choice);
+    // Bytes the emulated ZX81 sends meanwhile are not part of the name.
+    const QByteArray buffer =
+        Load(t, QByteArray::fromHex("0102"), choice->baseName, choice->encodedName);
+
+    EXPECT_TRUE(t.rig.messages.shown.empty());
+    EXPECT_TRUE(buffer.isEmpty());
+    EXPECT_EQ(t.peer.written(), zx81::EncodeZX81Name("GAME") + image);
+    EXPECT_EQ(t.display.detail(Detail::Filename), "GAME.P");
+    EXPECT_EQ(t.display.detail(Detail::Filepath), t.dir() + "Games/");
+    EXPECT_EQ(t.rig.dialogs.requests.size(), 1u);
+}
+
+TEST(ZX81Load, DirectoryListingIsSentAndDeletedAfterwardsAlsoOnReset)
+{
+    for (bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "Reset while sending" : "sent completely");
+        TransferRig t;
+        t.rig.settings.PcPathMode = 1;
+        ASSERT_TRUE(QDir(t.dir()).mkdir("games"));
+        WriteFile(t.dir() + "games/pong.p", Zx81Image(16600));
+        QByteArray listing;
+        t.onYield = [&] {
+            if (listing.isEmpty()) listing = ReadFile(t.dir() + "games/Directory_Listing.P81");
+            if (reset && t.peer.written().size() == 30) t.state.AbortFlag = true;
+        };
+        const QByteArray name = zx81::EncodeZX81Name("./GAMES/");
+        t.startRequest(16393, 1);
+
+        const QByteArray buffer = Load(t, name);
+
+        EXPECT_TRUE(t.rig.messages.shown.empty());
+        EXPECT_TRUE(buffer.isEmpty());
+        EXPECT_TRUE(t.rig.dialogs.requests.empty());
+        ASSERT_FALSE(listing.isEmpty());
+        const QByteArray data = name + transfer::Zx81ImageOf(listing, true);
+        EXPECT_EQ(t.peer.written(), reset ? data.left(30) : data);
+        EXPECT_EQ(t.display.detail(Detail::Filename), "Directory_Listing.P81");
+        EXPECT_EQ(t.entries("games"), Names{"pong.p"});
+    }
+}
+
+TEST(ZX81Load, FileThatCannotBeShownOrSentEndsWithInvalidFile)
+{
+    const struct {
+        const char* what;
+        const char* file;
+        QByteArray bytes;  // empty: a file whose reads fail
+    } cases[] = {
+        {"a file that cannot be read", "PONG.P", {}},
+        {"an image of 115 bytes", "PONG.P", Zx81Image(16600, 115)},
+        {"a P81 image of 115 bytes", "PONG.P81", Pong() + Zx81Image(16600, 115)},
+        {"a P81 file without a flagged byte", "PONG.P81", QByteArray(300, '\x05')},
+        {"E_LINE below the image", "PONG.P", Zx81Image(16392, 200)},
+        {"E_LINE above 32768", "PONG.P", Zx81Image(32769, 200)},
+        {"more than 32767 bytes", "PONG.P", Zx81Image(16600, 32768)},
+        {"more than 32767 bytes after the name", "PONG.P81", Pong() + Zx81Image(16600, 32768)},
+    };
+    for (const auto& c : cases) {
+        TransferRig t;
+        if (c.bytes.isEmpty())
+            PlaceUnreadableFile(t.dir() + c.file);
+        else
+            WriteFile(t.dir() + c.file, c.bytes);
+        t.startRequest(16393, 1);
+
+        const QByteArray buffer = Load(t, Pong());
+
+        EXPECT_FALSE(t.stalled) << c.what;
+        EXPECT_TRUE(buffer.isEmpty()) << c.what;
+        ASSERT_EQ(t.rig.messages.shown.size(), 1u) << c.what;
+        EXPECT_EQ(t.rig.messages.shown[0].title, "Error") << c.what;
+        EXPECT_EQ(t.rig.messages.shown[0].text, "Invalid File") << c.what;
+        EXPECT_TRUE(t.peer.written().isEmpty()) << c.what;
+        EXPECT_TRUE(t.rig.dialogs.requests.empty()) << c.what;
+        EXPECT_EQ(t.display.programInfo(), serial::NameDumpText(Pong())) << c.what;
+    }
+}
+
+TEST(ZX81Load, RefusedSerialOutputEndsWithInvalidFile)
+{
+    TransferRig t;
+    WriteFile(t.dir() + "PONG.P81", Pong() + Zx81Image(16600));
+    t.peer.setWritesFail(true);
+    t.startRequest(16393, 1);
+
+    const QByteArray buffer = Load(t, Pong());
+
+    EXPECT_TRUE(buffer.isEmpty());
+    ASSERT_EQ(t.rig.messages.shown.size(), 1u);
+    EXPECT_EQ(t.rig.messages.shown[0].text, "Invalid File");
+}
+
+TEST(ZX81Load, ResetStopsTheLoadAtItsNextCheck)
+{
+    const QByteArray image = Zx81Image(16393 + 400);
+    enum class When { NameIncomplete, Sending, InTheDialog };
+    const struct {
+        const char* what;
+        When when;
+        qsizetype sent;  // bytes that reach the emulated ZX81
+    } cases[] = {
+        {"before the name is complete", When::NameIncomplete, 0},
+        {"while sending", When::Sending, 25},
+        // The first check comes after the first byte.
+        {"while the fall-back dialog is open", When::InTheDialog, 1},
+    };
+    for (const auto& c : cases) {
+        TransferRig t;
+        const QString file = c.when == When::InTheDialog ? "other.p81" : "PONG.P81";
+        WriteFile(t.dir() + file, Pong() + image);
+        t.rig.dialogs.answer(t.dir() + file);
+        t.rig.dialogs.whileOpen = [&t] { t.state.AbortFlag = true; };
+        t.onYield = [&] {
+            if (c.when == When::NameIncomplete && t.yields == 5) t.state.AbortFlag = true;
+            if (c.when == When::Sending && t.peer.written().size() == c.sent)
+                t.state.AbortFlag = true;
+        };
+        t.startRequest(16393, 1);
+
+        const QByteArray buffer = Load(t, c.when == When::NameIncomplete ? Pong().left(2) : Pong());
+
+        EXPECT_FALSE(t.stalled) << c.what;
+        EXPECT_TRUE(buffer.isEmpty()) << c.what;
+        EXPECT_TRUE(t.rig.messages.shown.empty()) << c.what;
+        EXPECT_EQ(t.rig.dialogs.requests.size(), c.when == When::InTheDialog ? 1u : 0u) << c.what;
+        EXPECT_EQ(t.peer.written(), (Pong() + image).left(c.sent)) << c.what;
+    }
+}
