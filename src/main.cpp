@@ -1,8 +1,11 @@
+#include "app/app_icon.h"
+#include "app/end_signals.h"
 #include "app/frm_main.h"
 #include "app/qt_dialogs.h"
 #include "link/event_pump.h"
 #include "link/qt_serial_port.h"
 #include "platform/paths.h"
+#include "zx81/listing.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -12,12 +15,16 @@ int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolvane"));
+    // The desktop finds the entry and the icon of the windows under this name.
+    QApplication::setDesktopFileName(QStringLiteral("tolvane"));
+    QApplication::setWindowIcon(app::AppIcon());  // the dialogs and message boxes too
     QApplication::setQuitOnLastWindowClosed(false);
     // The windows are laid out in twips for an 8-point dialog font.
     QFont font = QApplication::font();
     font.setPointSize(8);
     QApplication::setFont(font);
 
+    const QString programDir = platform::ProgramDir();
     serial::QtSerialPort port(QStringLiteral(TOLVANE_SERIAL_PORT));
     app::QtFileDialogs dialogs;
     app::QtMessageBoxes messages;
@@ -25,16 +32,18 @@ int main(int argc, char** argv)
         port,
         dialogs,
         messages,
-        platform::ProgramDir(),
+        platform::ProgramDataDir(programDir, zx81::kListingCodeFile),
         platform::SettingsFilePath(),
         serial::YieldToEventLoop,
         // Whole seconds of a clock that does not jump with summer time.
         [] { return QDateTime::currentSecsSinceEpoch(); },
         [] { QApplication::quit(); },
+        platform::FirstDefaultDir(),
     };
     app::FrmMain frmMain(services, serial::CommandTable());
     dialogs.setParent(&frmMain);
     messages.setParent(&frmMain);
+    app::OnEndSignals([&frmMain] { frmMain.close(); });
     frmMain.Form_Load();
     return application.exec();
 }

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,22 @@ TEST_F(Program, APrintedLineReachesThePrintoutAndKeepsTheDetails)
     EXPECT_EQ(window->txtFilename->text(), "PONG");
     ASSERT_NE(window->frmPrintout().loaded(), nullptr);
     EXPECT_EQ(window->frmPrintout().loaded()->pictureHeight(), 8 * 15);
+}
+
+TEST_F(Program, ExitDuringASaveEndsItAndKeepsTheOldProgram)
+{
+    WriteFile(zxDir() + "PONG.P81", "the program saved last week");
+    SimulatedPeer peer(SimulatedPeer::Pacing::OneBytePerRaise);
+    auto window = Start(peer);
+    // The machine stops sending half-way; the user leaves the program meanwhile.
+    peer.send(Command(32, zx81::EncodeZX81Name("PONG") + Zx81Image(16393 + 600).left(300)));
+    QTimer::singleShot(100, window.get(), [&] { window->cmdExit->click(); });
+    ASSERT_TRUE(ProcessEventsUntil([&] { return ends == 1 && window->state().LinkState == 0; }));
+
+    EXPECT_EQ(ReadFile(zxDir() + "PONG.P81"), "the program saved last week");
+    EXPECT_EQ(QDir(zxDir()).entryList(QDir::Files | QDir::Hidden), QStringList{"PONG.P81"});
+    EXPECT_TRUE(QFile::exists(programDir.filePath("Tolvane.ini")));
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(Program, SaveAndLoadOverARealSerialDevice)

@@ -153,3 +153,35 @@ TEST(Paths, ListFilesOfAMissingDirectorySaysWhy) {
     EXPECT_EQ(ListFiles(tree.root() + "pong.p", {"*.P"}, &error), std::nullopt);
     EXPECT_FALSE(error.isEmpty());
 }
+
+TEST(Paths, TolvaneBinLiesBesideTheProgramOrInTheShareDirectoryOfItsInstall)
+{
+    struct Case {
+        std::initializer_list<const char*> files;
+        const char* expected;  // relative to the prefix
+    } const cases[] = {
+        {{"bin/tolvane"}, "bin"},
+        {{"bin/Tolvane.bin"}, "bin"},
+        {{"share/tolvane/Tolvane.bin"}, "share/tolvane"},
+        {{"share/tolvane/tolvane.BIN"}, "share/tolvane"},
+        {{"bin/Tolvane.bin", "share/tolvane/Tolvane.bin"}, "bin"},
+        {{"share/Tolvane.bin"}, "bin"},
+    };
+    for (const Case& c : cases) {
+        Tree prefix(c.files);
+        prefix.addDir("bin");
+        EXPECT_EQ(platform::ProgramDataDir(prefix.root() + "bin", "Tolvane.bin"),
+                  QDir::cleanPath(prefix.root() + c.expected))
+            << *c.files.begin();
+    }
+}
+
+TEST(Paths, AnUnwritableProgramDirectoryLeavesSettingsAndFilesToTheUser)
+{
+    const platform::UserDirs user{"/home/ann/.config/Tolvane", "/home/ann"};
+    EXPECT_EQ(platform::SettingsFilePath("/opt/tolvane", true, user), "/opt/tolvane/Tolvane.ini");
+    EXPECT_EQ(platform::FirstDefaultDir("/opt/tolvane", true, user), "/opt/tolvane");
+    EXPECT_EQ(platform::SettingsFilePath("/usr/bin", false, user),
+              "/home/ann/.config/Tolvane/Tolvane.ini");
+    EXPECT_EQ(platform::FirstDefaultDir("/usr/bin", false, user), "/home/ann");
+}

@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace app {
 
 namespace {
@@ -169,9 +171,16 @@ void FrmMain::OnDisplayChanged(serial::Display::Field field, serial::Detail whic
         cursor.insertText(QString(text).remove(u'\r'));
         break;
     }
-    case Field::Status:
+    case Field::Status: {
         lblStatus->setText(display_.status());
+        // A status word wider than its place (a wider font) takes room up to the window's
+        // edge, and to its left if need be, rather than being clipped.
+        const QRect place = TwipRect(4080, 120, 855, 255);
+        const int width = std::max(place.width(), lblStatus->sizeHint().width());
+        const int left = std::min(place.left(), Px(kClientWidth) - width);
+        lblStatus->setGeometry(left, place.top(), width, place.height());
         break;
+    }
     case Field::Progress:
         ProgressBar1->setRange(qRound(display_.progressMin()), qRound(display_.progressMax()));
         ProgressBar1->setValue(qRound(display_.progressValue()));
@@ -186,7 +195,9 @@ void FrmMain::Form_Load()
     QFile file(services_.settingsPath);
     std::optional<QByteArray> bytes;
     if (file.exists()) bytes = platform::ReadWholeFile(services_.settingsPath);
-    const StoredSettings stored = ParseSettings(bytes, services_.programDir);
+    const QString firstDefaultDir =
+        services_.firstDefaultDir.isEmpty() ? services_.programDir : services_.firstDefaultDir;
+    const StoredSettings stored = ParseSettings(bytes, firstDefaultDir);
     settings_.DefaultPath = stored.DefaultPath;
     settings_.PcPathMode = stored.PcPathMode;
 

@@ -32,11 +32,14 @@ struct Services {
     serial::SerialPort& port;
     serial::FileDialogs& dialogs;
     serial::MessageBoxes& messages;
-    QString programDir;    // holds "Tolvane.bin"; the first default directory
+    QString programDir;    // holds "Tolvane.bin"; the first default directory, unless
+                           // firstDefaultDir names another
     QString settingsPath;  // "Tolvane.ini"
     std::function<void()> yield;
     std::function<qint64()> clock;  // whole seconds
     std::function<void()> endProgram;  // the last step of the Exit action
+    // The first default directory when it is not programDir (an installed program).
+    QString firstDefaultDir = {};
 };
 
 // The main window: owner of the per-transfer state, the display, the shared settings

@@ -16,6 +16,8 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace options {
 
 QPoint FilePathPlacement(const QRect& mainFrame, int ownWidth, int screenWidth)
@@ -102,6 +104,23 @@ FrmOptions::FrmOptions(serial::SharedSettings& settings, QWidget* parent)
 
     cmdOK = new QPushButton(QStringLiteral("&Hide"), this);
     cmdOK->setGeometry(TwipRect(3840, 4560, 855, 375));
+    // A font wider than the one the layout was drawn for must not clip the caption: the
+    // box grows towards the Hide button, and then to its left, up to the format lists.
+    const int captionWidth = std::max(chkPath->width(), chkPath->sizeHint().width());
+    const int leftmost = cboFormat80->geometry().right() + 1 + app::Px(60);
+    const int left = std::max(leftmost, std::min(chkPath->x(), cmdOK->x() - captionWidth));
+    chkPath->setGeometry(left, chkPath->y(), std::min(captionWidth, cmdOK->x() - left),
+                         chkPath->height());
+
+    // Tab goes through the window as it is laid out, top to bottom, left to right.
+    QWidget* previous = nullptr;
+    const std::initializer_list<QWidget*> tabOrder = {Drive1,      Dir1,    File1, cboFormat,
+                                                      cboFormat80, chkPath, cmdOK};
+    for (QWidget* control : tabOrder) {
+        if (!control) continue;
+        if (previous) setTabOrder(previous, control);
+        previous = control;
+    }
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(kDirOpenDelay);

@@ -179,14 +179,52 @@ QString ProgramDir() {
     return QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
 }
 
-QString SettingsFilePath() {
+QString ProgramDataDir(const QString& programDir, const QString& fileName) {
+    const QString sep = HostSeparator();
+    const QString installed =
+        QDir::toNativeSeparators(QDir::cleanPath(programDir + "/../share/tolvane"));
+    for (const QString& dir : {programDir, installed})
+        if (FindExisting(dir + sep + fileName)) return dir;
+    return programDir;
+}
+
+namespace {
+
+bool IsWritableDir(const QString& dir) {
+    const QFileInfo info(dir);
+    return info.isDir() && info.isWritable();
+}
+
+UserDirs TheUsersDirs() {
+    return {QDir::toNativeSeparators(
+                QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)),
+            QDir::toNativeSeparators(QDir::homePath())};
+}
+
+}  // namespace
+
+QString SettingsFilePath(const QString& programDir, bool programDirWritable,
+                         const UserDirs& user) {
     const QString name = QStringLiteral("Tolvane.ini");
+    return (programDirWritable ? programDir : user.config) + HostSeparator() + name;
+}
+
+QString SettingsFilePath() {
     const QString programDir = ProgramDir();
-    const QFileInfo dir(programDir);
-    if (dir.isDir() && dir.isWritable()) return programDir + HostSeparator() + name;
-    const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    QDir().mkpath(config);
-    return QDir::toNativeSeparators(config) + HostSeparator() + name;
+    const bool writable = IsWritableDir(programDir);
+    const UserDirs user = TheUsersDirs();
+    if (!writable) QDir().mkpath(user.config);
+    return SettingsFilePath(programDir, writable, user);
+}
+
+QString FirstDefaultDir(const QString& programDir, bool programDirWritable,
+                        const UserDirs& user) {
+    return programDirWritable ? programDir : user.home;
+}
+
+QString FirstDefaultDir() {
+    const QString programDir = ProgramDir();
+    return FirstDefaultDir(programDir, IsWritableDir(programDir), TheUsersDirs());
 }
 
 }  // namespace platform

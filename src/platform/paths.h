@@ -36,8 +36,27 @@ std::optional<QStringList> ListFiles(const QString& dir, const QStringList& patt
 // The directory that holds the executable, without a trailing separator.
 QString ProgramDir();
 
+// Where the program's own data ("Tolvane.bin") lies: beside the executable, or, for a
+// program installed into <prefix>/bin, in <prefix>/share/tolvane. The directory that
+// holds fileName, the program's directory when neither does.
+QString ProgramDataDir(const QString& programDir, const QString& fileName);
+
+// An installed program's directory cannot be written; what the program keeps there
+// beside itself goes to the user's own directories instead.
+struct UserDirs {
+    QString config;  // holds "Tolvane.ini"
+    QString home;    // the first default directory
+};
+
 // "Tolvane.ini" beside the program, or in the user's configuration directory when the
 // program's directory cannot be written (a system-wide install).
+QString SettingsFilePath(const QString& programDir, bool programDirWritable, const UserDirs& user);
 QString SettingsFilePath();
+
+// The default directory before the settings file names one: the program's directory,
+// or the user's home directory when the program's directory cannot be written, so that
+// received programs and the printout have somewhere to go.
+QString FirstDefaultDir(const QString& programDir, bool programDirWritable, const UserDirs& user);
+QString FirstDefaultDir();
 
 }  // namespace platform

@@ -46,8 +46,13 @@ protected:
         painter.fillRect(event->rect(), kGrey);
         const std::optional<PrintoutImage>& picture = form_.picture();
         if (!picture) return;
+        // The paper is drawn in dots, which grow with the fonts as the window does.
+        const double pixelsPerDot = kTwipsPerPixel / app::TwipsPerPixel();
+        painter.scale(pixelsPerDot, pixelsPerDot);
+        const QRect area = QRectF(QPointF(event->rect().topLeft()) / pixelsPerDot,
+                                  QSizeF(event->rect().size()) / pixelsPerDot)
+                               .toAlignedRect();
         const qint64 top = std::llround(form_.pictureTop() / double{kTwipsPerPixel});
-        const QRect area = event->rect();
         const qint64 first = std::max<qint64>(area.top() - top, 0);
         const qint64 last = std::min<qint64>(area.bottom() + 1 - top, picture->height());
         if (last <= first) return;

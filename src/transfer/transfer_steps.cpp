@@ -1,5 +1,6 @@
 #include "transfer/transfer_steps.h"
 
+#include "link/display.h"
 #include "link/serial_port.h"
 #include "platform/paths.h"
 
@@ -35,6 +36,79 @@ qsizetype NameEnd(const QByteArray& bytes)
     for (qsizetype i = 0; i < bytes.size(); ++i)
         if (static_cast<quint8>(bytes[i]) >= 128) return i;
     return -1;
+}
+
+std::optional<QByteArray> CollectName(serial::Context& context, QByteArray& buffer)
+{
+    for (;;) {
+        serial::ReadChunk(context, buffer);
+        const qsizetype end = NameEnd(buffer);
+        std::optional<QByteArray> name;
+        if (end >= 0) {
+            name = buffer.left(end + 1);
+            buffer.remove(0, end + 1);
+            context.state.NameComplete = true;
+        }
+        YieldPass(context, !name);
+        if (context.state.AbortFlag) {
+            buffer.clear();
+            return std::nullopt;
+        }
+        if (name) return name;
+    }
+}
+
+void ReceiveImage(serial::Context& context, QByteArray& buffer, ReceivedFile& file,
+                  const ImageLayout& layout)
+{
+    serial::TransferState& state = context.state;
+    serial::Display& display = context.display;
+    // By the time E_LINE's high byte has come, CurrentAddress is past it: a smaller
+    // E_LINE could never be reached.
+    const int smallestEline = layout.elineAddress + 2;
+    for (;;) {
+        serial::ReadChunk(context, buffer);
+        if (!buffer.isEmpty()) {
+            const auto b = static_cast<quint8>(buffer.front());
+            buffer.remove(0, 1);
+            const int address = state.CurrentAddress;
+            if (address < layout.dumpEnd) display.AppendDumpLine(address, b);
+            bool failed = !file.write(static_cast<char>(b));
+            if (address == layout.elineAddress) state.EndAddress = b;
+            if (address == layout.elineAddress + 1) {
+                state.EndAddress += 256 * b;
+                display.setDetail(serial::Detail::StartAddr, ReceiveForm(layout.start));
+                display.setDetail(serial::Detail::FileLength, QStringLiteral("-"));
+                display.setDetail(serial::Detail::ProgramLength,
+                                  ReceiveForm(state.EndAddress - layout.start));
+                display.setDetail(serial::Detail::EndAddr, ReceiveForm(state.EndAddress - 1));
+                display.setProgressMax(static_cast<float>(state.EndAddress - layout.start + 1));
+                failed = failed || state.EndAddress < smallestEline;
+            }
+            state.CurrentAddress = address + 1;
+            // The progress bar refuses a value past its maximum: a failure too.
+            failed = !display.setProgressValue(
+                         static_cast<float>(state.CurrentAddress - layout.start)) ||
+                     failed;
+            if (failed) {
+                file.abandon();
+                ReportFailure(context, buffer, kInvalidFilename);
+                return;
+            }
+        }
+        const bool done = state.CurrentAddress == state.EndAddress;
+        YieldPass(context, buffer.isEmpty() && !done);
+        if (done) {
+            if (!file.complete()) ReportFailure(context, buffer, kInvalidFilename);
+            buffer.clear();
+            return;
+        }
+        if (state.AbortFlag) {
+            file.abandon();
+            buffer.clear();
+            return;
+        }
+    }
 }
 
 QString ReceiveForm(qint64 value)

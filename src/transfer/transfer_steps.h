@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/context.h"
+#include "transfer/received_file.h"
 
 #include <QByteArray>
 #include <QString>
@@ -26,6 +27,24 @@ void YieldPass(serial::Context& context, bool waitingForPeer);
 
 // Index of the cassette name's last byte (the first byte of 128 or more), or -1.
 qsizetype NameEnd(const QByteArray& bytes);
+
+// Reads the link until the cassette name's flagged last byte has come, one pass at a
+// time. The name is taken from the front of buffer, which keeps what followed it.
+// Nothing when Reset stopped the wait; the buffer is then empty.
+std::optional<QByteArray> CollectName(serial::Context& context, QByteArray& buffer);
+
+// Where a machine's memory image starts and where its E_LINE lies.
+struct ImageLayout {
+    int start;         // address of the image's first byte
+    int elineAddress;  // address of E_LINE's low byte
+    int dumpEnd;       // bytes below this address are dumped
+};
+
+// Receives the program bytes into file, one byte per pass, showing the dump, the lengths
+// and the progress, until CurrentAddress reaches E_LINE (the file is put in place), Reset
+// (the file is abandoned) or a failure ("Invalid Filename"). Returns with buffer empty.
+void ReceiveImage(serial::Context& context, QByteArray& buffer, ReceivedFile& file,
+                  const ImageLayout& layout);
 
 // Numbers in the detail boxes: the receive form is the digits alone, the send form puts
 // the sign position in front (a space for a number that is not negative).

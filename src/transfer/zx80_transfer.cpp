@@ -15,9 +15,6 @@ namespace {
 
 const QString kZx80Filter = QStringLiteral("ZX80 Programs (*.P80;*.O;*.80)|*.P80;*.O;*.80");
 
-// The emulated ZX80 has sent 12 bytes by the time it has sent E_LINE; a smaller E_LINE
-// could never be reached.
-constexpr int kZx80SmallestEline = kZx80ElineAddress + 2;
 constexpr int kZx80DumpBytes = kZx80DumpEnd - kZx80ImageStart;  // 39
 // The shown lengths and addresses are signed 16-bit numbers.
 constexpr int kZx80LargestFile = 32767;
@@ -65,48 +62,7 @@ void ReceiveZX80Program(serial::Context& context, const QString& name, QByteArra
         ReportFailure(context, buffer, kInvalidFilename);
         return;
     }
-    for (;;) {
-        serial::ReadChunk(context, buffer);
-        if (!buffer.isEmpty()) {
-            const auto b = static_cast<quint8>(buffer.front());
-            buffer.remove(0, 1);
-            const int address = state.CurrentAddress;
-            if (address < kZx80DumpEnd) display.AppendDumpLine(address, b);
-            bool failed = !file.write(static_cast<char>(b));
-            if (address == kZx80ElineAddress) state.EndAddress = b;
-            if (address == kZx80ElineAddress + 1) {
-                display.setDetail(Detail::StartAddr, ReceiveForm(kZx80ImageStart));
-                state.EndAddress += 256 * b;
-                display.setDetail(Detail::FileLength, QStringLiteral("-"));
-                display.setDetail(Detail::ProgramLength,
-                                  ReceiveForm(state.EndAddress - kZx80ImageStart));
-                display.setDetail(Detail::EndAddr, ReceiveForm(state.EndAddress - 1));
-                display.setProgressMax(static_cast<float>(state.EndAddress - kZx80ImageStart + 1));
-                failed = failed || state.EndAddress < kZx80SmallestEline;
-            }
-            state.CurrentAddress = address + 1;
-            failed = !display.setProgressValue(
-                         static_cast<float>(state.CurrentAddress - kZx80ImageStart)) ||
-                     failed;
-            if (failed) {
-                file.abandon();
-                ReportFailure(context, buffer, kInvalidFilename);
-                return;
-            }
-        }
-        const bool done = state.CurrentAddress == state.EndAddress;
-        YieldPass(context, buffer.isEmpty() && !done);
-        if (done) {
-            if (!file.complete()) ReportFailure(context, buffer, kInvalidFilename);
-            buffer.clear();
-            return;
-        }
-        if (state.AbortFlag) {
-            file.abandon();
-            buffer.clear();
-            return;
-        }
-    }
+    ReceiveImage(context, buffer, file, {kZx80ImageStart, kZx80ElineAddress, kZx80DumpEnd});
 }
 
 void SendZX80Program(serial::Context& context, QString& name)

@@ -73,21 +73,10 @@ void SendZX81Program(serial::Context& context, QByteArray& buffer, const QString
     serial::Display& display = context.display;
 
     // The name the emulated ZX81 asked for; what follows its flagged byte is dropped.
-    for (;;) {
-        serial::ReadChunk(context, buffer);
-        const qsizetype end = NameEnd(buffer);
-        if (end >= 0) {
-            buffer.truncate(end + 1);
-            state.NameComplete = true;
-        }
-        YieldPass(context, end < 0);
-        if (state.AbortFlag) {
-            buffer.clear();
-            return;
-        }
-        if (end >= 0) break;
-    }
-    const QByteArray name = buffer;
+    const std::optional<QByteArray> collected = CollectName(context, buffer);
+    if (!collected) return;
+    const QByteArray name = *collected;
+    buffer = name;
 
     const QString text = pcBaseName.isEmpty() ? zx81::DecodeZX81Name(name) : pcBaseName;
     const ResolvedName resolved =

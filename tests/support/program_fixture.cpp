@@ -24,7 +24,7 @@ std::unique_ptr<app::FrmMain> ProgramTest::Start(serial::SerialPort& port)
                           if (onYield) onYield();
                           ProcessEvents();
                       },
-                      [this] { return clock ? clock() : seconds; }, [] {}},
+                      [this] { return clock ? clock() : seconds; }, [this] { ++ends; }},
         serial::CommandTable());
     // Sending serves the event loop without yielding: the hook runs there too.
     window->context().serveEvents = [this] {

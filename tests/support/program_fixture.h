@@ -28,6 +28,7 @@ protected:
     FakeDialogs dialogs;
     FakeMessages messages;
     qint64 seconds = 5000;
+    int ends = 0;  // times the Exit action ended the program
     // Run at every yield of a transfer and every byte it sends, before the event loop is
     // served.
     std::function<void()> onYield;

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <functional>
+
+namespace app {
+
+// The desktop ends a program by a signal (SIGTERM when the session ends, SIGHUP when
+// its terminal goes, SIGINT for Ctrl+C): each of them is turned into endAction on the
+// GUI thread, so that the program ends by its Exit action and keeps its settings.
+// Nothing happens where the platform has no such signals.
+void OnEndSignals(std::function<void()> endAction);
+
+}  // namespace app

@@ -1,0 +1,15 @@
+#include "app/twips.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace app {
+
+double TwipsPerPixel()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInchY() : 0;
+    return dpi > 0 ? 1440 / dpi : kTwipsPerPixel;
+}
+
+}  // namespace app
