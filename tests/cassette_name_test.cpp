@@ -27,7 +27,8 @@ struct Case {
 // Runs every case on the sides it names, with the directory set for the request on entry
 // different from the default directory, so that a rule taking the wrong one shows.
 void Check(const std::vector<Case>& cases, PathStyle style, const QString& defaultPath,
-           const QString& entryPath) {
+           const QString& entryPath)
+{
     for (const Case& c : cases) {
         for (Side side : {Side::Save, Side::Load}) {
             if ((c.sides == Sides::Save && side != Side::Save) ||
@@ -48,7 +49,8 @@ void Check(const std::vector<Case>& cases, PathStyle style, const QString& defau
 
 }  // namespace
 
-TEST(CassetteName, WindowsStyleResolvesAsOnTheEmulatedMachinesPc) {
+TEST(CassetteName, WindowsStyleResolvesAsOnTheEmulatedMachinesPc)
+{
     const std::vector<Case> cases = {
         // The examples with the default directory C:\ZX\.
         {"PONG", Sides::Either, 1, "C:\\ZX\\", "PONG"},
@@ -84,7 +86,8 @@ TEST(CassetteName, WindowsStyleResolvesAsOnTheEmulatedMachinesPc) {
     Check(cases, PathStyle::Windows, "C:\\ZX\\", "C:\\PICKED\\");
 }
 
-TEST(CassetteName, PosixStyleHasNoDrivesAndKeepsTheSlash) {
+TEST(CassetteName, PosixStyleHasNoDrivesAndKeepsTheSlash)
+{
     const std::vector<Case> cases = {
         {"PONG", Sides::Either, 1, "/home/u/zx/", "PONG"},
         {"GAMES/PONG", Sides::Either, 1, "GAMES/", "PONG"},
@@ -108,7 +111,8 @@ TEST(CassetteName, PosixStyleHasNoDrivesAndKeepsTheSlash) {
     Check(cases, PathStyle::Posix, "/home/u/zx/", "/home/u/picked/");
 }
 
-TEST(CassetteName, ANetworkDefaultDirectoryGetsNoDriveInFront) {
+TEST(CassetteName, ANetworkDefaultDirectoryGetsNoDriveInFront)
+{
     const std::vector<Case> cases = {
         {"PONG", Sides::Either, 1, "\\\\SRV\\ZX\\", "PONG"},
         {"./GAMES/PONG", Sides::Either, 1, "\\\\SRV\\ZX\\.\\GAMES\\", "PONG"},

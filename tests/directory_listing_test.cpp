@@ -16,20 +16,23 @@ using platform::PathStyle;
 
 namespace {
 
-void WriteFile(const QString& path, const QByteArray& bytes = QByteArray("x")) {
+void WriteFile(const QString& path, const QByteArray& bytes = QByteArray("x"))
+{
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
-QByteArray ReadFile(const QString& path) {
+QByteArray ReadFile(const QString& path)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
     return file.readAll();
 }
 
 // REM followed by the listing entries of names, as lines 20 and 30 hold them.
-QByteArray RemOfEntries(const QStringList& names) {
+QByteArray RemOfEntries(const QStringList& names)
+{
     QByteArray body(1, char(234));
     for (const QString& name : names) body += zx81::MakeListingEntry(name);
     return body;
@@ -37,15 +40,17 @@ QByteArray RemOfEntries(const QStringList& names) {
 
 // A temporary directory the ZX81 can name: no "_" in its path.
 class DirectoryListing : public ::testing::Test {
-  protected:
-    void SetUp() override {
+protected:
+    void SetUp() override
+    {
         ASSERT_TRUE(root.isValid());
         ASSERT_FALSE(zx81::MakeListingEntry(dir()).isEmpty())
             << "temporary path without ZX81 form: " << dir().toStdString();
         rig.settings.DefaultPath = dir();
     }
     QString dir() const { return root.path() + u'/'; }
-    QStringList entries(const QString& path) const {
+    QStringList entries(const QString& path) const
+    {
         return QDir(path).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
 
@@ -55,7 +60,8 @@ class DirectoryListing : public ::testing::Test {
 
 }  // namespace
 
-TEST(ListingDirectoryRules, RelativeAndDriveRootedDirectoriesFollowTheDefaultPath) {
+TEST(ListingDirectoryRules, RelativeAndDriveRootedDirectoriesFollowTheDefaultPath)
+{
     const struct {
         QString directory;
         QString defaultPath;
@@ -81,7 +87,8 @@ TEST(ListingDirectoryRules, RelativeAndDriveRootedDirectoriesFollowTheDefaultPat
     }
 }
 
-TEST_F(DirectoryListing, ListsTheProgramFilesInAlphabeticalOrderIgnoringCase) {
+TEST_F(DirectoryListing, ListsTheProgramFilesInAlphabeticalOrderIgnoringCase)
+{
     for (const char* name : {"zeta.P", "Pong.P81", "game.p", "alpha.81", "B.p81", "other.O",
                              "notes.txt", "my_game.p", "GAME.P80", "Directory_Listing.P81"})
         WriteFile(dir() + name);
@@ -101,7 +108,8 @@ TEST_F(DirectoryListing, ListsTheProgramFilesInAlphabeticalOrderIgnoringCase) {
     EXPECT_EQ(read.line(1)->body, QByteArray::fromHex("ea7676c9"));  // REM, no Tolvane.bin: RET
 }
 
-TEST_F(DirectoryListing, DirectoryNamedInTheZX81sUpperCaseIsFoundAndWrittenInto) {
+TEST_F(DirectoryListing, DirectoryNamedInTheZX81sUpperCaseIsFoundAndWrittenInto)
+{
     QDir(root.path()).mkdir("games");
     WriteFile(dir() + "games/pong.p");
     rig.options.format = "P";
@@ -117,7 +125,8 @@ TEST_F(DirectoryListing, DirectoryNamedInTheZX81sUpperCaseIsFoundAndWrittenInto)
     EXPECT_EQ(read.line(30)->body, RemOfEntries({"PONG.P"}));
 }
 
-TEST_F(DirectoryListing, AnOlderListingIsReplacedWhateverItsSpelling) {
+TEST_F(DirectoryListing, AnOlderListingIsReplacedWhateverItsSpelling)
+{
     WriteFile(dir() + "directory_listing.p81", "stale");
     WriteFile(dir() + "game.p");
 
@@ -131,7 +140,8 @@ TEST_F(DirectoryListing, AnOlderListingIsReplacedWhateverItsSpelling) {
     EXPECT_EQ(read.line(30)->body, RemOfEntries({"GAME.P"}));
 }
 
-TEST_F(DirectoryListing, MachineCodeComesFromTolvaneBinInTheProgramDirectory) {
+TEST_F(DirectoryListing, MachineCodeComesFromTolvaneBinInTheProgramDirectory)
+{
     QTemporaryDir programDir;
     ASSERT_TRUE(programDir.isValid());
     QByteArray code(300, '\0');
@@ -149,7 +159,8 @@ TEST_F(DirectoryListing, MachineCodeComesFromTolvaneBinInTheProgramDirectory) {
     EXPECT_EQ(read.nxtLin, 16817);
 }
 
-TEST_F(DirectoryListing, FailuresShowWhyUnderTheTitleAndWriteNothing) {
+TEST_F(DirectoryListing, FailuresShowWhyUnderTheTitleAndWriteNothing)
+{
     QDir(root.path()).mkdir("my_games");
     WriteFile(dir() + "my_games/game.p");
     QTemporaryDir unreadableCode;

@@ -26,7 +26,8 @@ struct Recorder {
 
     void record(serial::Context& c, const QString& what, const QByteArray& buffer)
     {
-        calls.push_back({what, buffer, c.state.LinkState, c.display.status(), c.state.CurrentAddress});
+        calls.push_back(
+            {what, buffer, c.state.LinkState, c.display.status(), c.state.CurrentAddress});
     }
     // Takes `length` bytes from buffer and the link, one pass at a time, as a save does.
     void consume(serial::Context& c, QByteArray& buffer, int length)
@@ -79,7 +80,8 @@ struct Recorder {
             record(c, "Printing", buffer);
             if (insideTransfer) insideTransfer();
             // A short "line" of five bytes, collected without yielding as the printer does.
-            for (int pass = 0; pass < 1000 && buffer.size() < 5; ++pass) serial::ReadChunk(c, buffer);
+            for (int pass = 0; pass < 1000 && buffer.size() < 5; ++pass)
+                serial::ReadChunk(c, buffer);
             buffer.remove(0, std::min<qsizetype>(5, buffer.size()));
         };
         return h;
@@ -292,7 +294,8 @@ TEST_P(DispatcherTest, ReceivedProgramsRefreshAShownOptionsWindow)
     recorder.receiveLength = 1;
     rig.peer.send({160, 1});
     runToIdle();
-    EXPECT_EQ(recorder.names(), (QStringList{"ChooseZX80File save", "ReceiveZX80Program /zx/X.P80"}));
+    EXPECT_EQ(recorder.names(),
+              (QStringList{"ChooseZX80File save", "ReceiveZX80Program /zx/X.P80"}));
     EXPECT_EQ(rig.options.refreshes, 1);
 }
 
@@ -309,8 +312,9 @@ INSTANTIATE_TEST_SUITE_P(Pacing, DispatcherTest,
                          ::testing::Values(SimulatedPeer::Pacing::Instant,
                                            SimulatedPeer::Pacing::OneBytePerRaise),
                          [](const auto& info) {
-                             return info.param == SimulatedPeer::Pacing::Instant ? "Instant"
-                                                                                 : "OneBytePerRaise";
+                             return info.param == SimulatedPeer::Pacing::Instant
+                                        ? "Instant"
+                                        : "OneBytePerRaise";
                          });
 
 }  // namespace

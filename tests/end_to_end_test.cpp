@@ -41,7 +41,8 @@ TEST_F(Program, SaveThenLoadGivesTheMachineItsProgramBack)
 
     peer.clearRecord();
     peer.send(Command(10, name));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return Idle(peer, *window) && peer.written().size() == 604; }, 20000));
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return Idle(peer, *window) && peer.written().size() == 604; }, 20000));
     EXPECT_EQ(peer.written(), name + image);
     EXPECT_EQ(window->txtFileLength->text(), " 600");
     EXPECT_TRUE(messages.shown.empty());
@@ -60,7 +61,8 @@ TEST_F(Program, LoadOfADirectorySendsItsListingAndLeavesNoFile)
 
     const QByteArray name = zx81::EncodeZX81Name("./GAMES/");
     peer.send(Command(10, name));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return Idle(peer, *window) && peer.written().size() > name.size(); }, 20000))
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return Idle(peer, *window) && peer.written().size() > name.size(); }, 20000))
         << (messages.shown.empty() ? "" : messages.shown[0].text.toStdString());
     ProcessEventsUntil([&] { return false; }, 50);
 
@@ -68,8 +70,10 @@ TEST_F(Program, LoadOfADirectorySendsItsListingAndLeavesNoFile)
     const ReadProgram program = ReadZX81Program(peer.written().mid(name.size()), false);
     EXPECT_TRUE(program.problems.isEmpty()) << program.problems.join("; ").toStdString();
     ASSERT_TRUE(program.line(30));
-    EXPECT_EQ(program.line(30)->body.mid(1), zx81::MakeListingEntry("Mine.P81") + zx81::MakeListingEntry("tetris.p"));
-    EXPECT_EQ(QDir(zxDir() + "Games").entryList(QDir::Files), (QStringList{"Mine.P81", "tetris.p"}));
+    EXPECT_EQ(program.line(30)->body.mid(1),
+              zx81::MakeListingEntry("Mine.P81") + zx81::MakeListingEntry("tetris.p"));
+    EXPECT_EQ(QDir(zxDir() + "Games").entryList(QDir::Files),
+              (QStringList{"Mine.P81", "tetris.p"}));
 }
 
 TEST_F(Program, APrintedLineReachesThePrintoutAndKeepsTheDetails)
@@ -80,7 +84,8 @@ TEST_F(Program, APrintedLineReachesThePrintoutAndKeepsTheDetails)
     QByteArray line(256, 0);
     line[0] = static_cast<char>(0x80);
     peer.send(Command(27, Bytes({49, 27, 76, 0, 1}) + line));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return Idle(peer, *window) && QFile::exists(zxDir() + "PrintOut.bmp"); }, 20000));
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return Idle(peer, *window) && QFile::exists(zxDir() + "PrintOut.bmp"); }, 20000));
     EXPECT_EQ(ReadFile(zxDir() + "PrintOut.bmp").size(), 62 + 256);
     EXPECT_EQ(window->txtFilename->text(), "PONG");
     ASSERT_NE(window->frmPrintout().loaded(), nullptr);
@@ -114,18 +119,22 @@ TEST_F(Program, SaveAndLoadOverARealSerialDevice)
     const QByteArray name = zx81::EncodeZX81Name("HS4");
     const QByteArray image = Zx81Image(16393 + 1000);
     ASSERT_TRUE(pty.write(Command(32, name + image)));
-    ASSERT_TRUE(ProcessEventsUntil([&] {
-        return ReadFile(zxDir() + "HS4.P81").size() == name.size() + image.size() &&
-               window->state().LinkState == 0;
-    }, 20000));
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] {
+            return ReadFile(zxDir() + "HS4.P81").size() == name.size() + image.size() &&
+                   window->state().LinkState == 0;
+        },
+        20000));
     EXPECT_EQ(ReadFile(zxDir() + "HS4.P81"), name + image);
 
     ASSERT_TRUE(pty.write(Command(10, name)));
     QByteArray answer;
-    ProcessEventsUntil([&] {
-        answer += pty.read(name.size() + image.size() - answer.size(), 1);
-        return answer.size() >= name.size() + image.size();
-    }, 20000);
+    ProcessEventsUntil(
+        [&] {
+            answer += pty.read(name.size() + image.size() - answer.size(), 1);
+            return answer.size() >= name.size() + image.size();
+        },
+        20000);
     EXPECT_EQ(answer, name + image);
 }
 

@@ -1,5 +1,5 @@
-#include "app/frm_about.h"
 #include "app/frm_main.h"
+#include "app/frm_about.h"
 #include "link/dispatcher.h"
 #include "options/frm_options.h"
 #include "platform/paths.h"
@@ -69,7 +69,8 @@ TEST_F(MainWindowTest, FirstRunTakesTheDefaultsAndExitWritesThem)
     EXPECT_EQ(window->state().LinkState, 0);
 
     window->cmdExit->click();
-    EXPECT_EQ(ReadFile(iniPath()), (dir.path() + "/\r\n 0 \r\nFalse\r\nFalse\r\nP81\r\nP80\r\n").toUtf8());
+    EXPECT_EQ(ReadFile(iniPath()),
+              (dir.path() + "/\r\n 0 \r\nFalse\r\nFalse\r\nP81\r\nP80\r\n").toUtf8());
     EXPECT_EQ(ends, 1);
     EXPECT_FALSE(window->isVisible());
 }
@@ -88,7 +89,8 @@ TEST_F(MainWindowTest, ExitWritesWhatTheNextStartRestores)
     EXPECT_TRUE(window->frmPrintout().isVisible());
 
     window->FileMenu_Exit->trigger();
-    EXPECT_EQ(ReadFile(iniPath()), (games.path() + "/\r\n 1 \r\nTrue\r\nTrue\r\nP\r\nO\r\n").toUtf8());
+    EXPECT_EQ(ReadFile(iniPath()),
+              (games.path() + "/\r\n 1 \r\nTrue\r\nTrue\r\nP\r\nO\r\n").toUtf8());
 }
 
 TEST_F(MainWindowTest, TheCloseBoxWritesWhatExitWrites)

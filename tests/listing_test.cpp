@@ -42,7 +42,8 @@ const QByteArray kExampleSystemVariables = QByteArray::fromHex(
 const QByteArray kListingNameHeader =
     Bytes({41, 0, 0, 0, 0, 0, 0, 0, 0, 0, 49, 0, 0, 0, 0, 0, 128});
 
-void ExpectConsistent(const ReadProgram& read) {
+void ExpectConsistent(const ReadProgram& read)
+{
     EXPECT_TRUE(read.problems.isEmpty()) << read.problems.join("; ").toStdString();
     ASSERT_GE(read.lines.size(), 2u);
     EXPECT_EQ(read.lines[0].number, 1);
@@ -52,7 +53,8 @@ void ExpectConsistent(const ReadProgram& read) {
 
 }  // namespace
 
-TEST(ListingProgram, LittleEndian16GivesTheLowByteFirstAndRefusesWhatDoesNotFit) {
+TEST(ListingProgram, LittleEndian16GivesTheLowByteFirstAndRefusesWhatDoesNotFit)
+{
     EXPECT_EQ(LittleEndian16(0), Bytes({0, 0}));
     EXPECT_EQ(LittleEndian16(304), Bytes({48, 1}));
     EXPECT_EQ(LittleEndian16(16575), Bytes({0xBF, 0x40}));
@@ -61,7 +63,8 @@ TEST(ListingProgram, LittleEndian16GivesTheLowByteFirstAndRefusesWhatDoesNotFit)
     EXPECT_EQ(LittleEndian16(-1), std::nullopt);
 }
 
-TEST(ListingProgram, OneGameInADirectoryGivesTheWholeFileByteForByte) {
+TEST(ListingProgram, OneGameInADirectoryGivesTheWholeFileByteForByte)
+{
     const zx81::ListingResult result = BuildListingProgram("C:/ZX/", {"GAME.P"}, kReturnOnly, "P");
 
     ASSERT_TRUE(result.error.isEmpty()) << result.error.toStdString();
@@ -80,7 +83,8 @@ TEST(ListingProgram, OneGameInADirectoryGivesTheWholeFileByteForByte) {
     EXPECT_EQ(read.nxtLin, 16518);
 }
 
-TEST(ListingProgram, P81FormatPutsTheListingsCassetteNameFirst) {
+TEST(ListingProgram, P81FormatPutsTheListingsCassetteNameFirst)
+{
     const QByteArray p = BuildListingProgram("C:/ZX/", {"GAME.P"}, kReturnOnly, "P").file;
     const zx81::ListingResult p81 = BuildListingProgram("C:/ZX/", {"GAME.P"}, kReturnOnly, "P81");
 
@@ -93,7 +97,8 @@ TEST(ListingProgram, P81FormatPutsTheListingsCassetteNameFirst) {
     EXPECT_EQ(read.nameHeader, kListingNameHeader);
 }
 
-TEST(ListingProgram, FileNamesAreUpperCasedAndThoseWithoutZX81FormLeftOut) {
+TEST(ListingProgram, FileNamesAreUpperCasedAndThoseWithoutZX81FormLeftOut)
+{
     const struct {
         QStringList names;
         QByteArray line30;
@@ -115,7 +120,8 @@ TEST(ListingProgram, FileNamesAreUpperCasedAndThoseWithoutZX81FormLeftOut) {
     }
 }
 
-TEST(ListingProgram, LongMachineCodeMovesEveryAddressAfterIt) {
+TEST(ListingProgram, LongMachineCodeMovesEveryAddressAfterIt)
+{
     QByteArray code(300, '\0');
     for (int i = 0; i < code.size(); ++i) code[i] = static_cast<char>(i);
     const zx81::ListingResult result = BuildListingProgram("C:/ZX/", {"GAME.P"}, code, "P");
@@ -131,7 +137,8 @@ TEST(ListingProgram, LongMachineCodeMovesEveryAddressAfterIt) {
     EXPECT_EQ(read.dFile, 16575 + 299);
 }
 
-TEST(ListingProgram, DirectoryWithoutZX81FormFails) {
+TEST(ListingProgram, DirectoryWithoutZX81FormFails)
+{
     for (const QString dir : {"C:/MY_ZX/", "/home/user/zx!/", "C:\\ZX\\"}) {
         const zx81::ListingResult result = BuildListingProgram(dir, {"GAME.P"}, kReturnOnly, "P");
         EXPECT_TRUE(result.file.isEmpty()) << dir.toStdString();
@@ -139,7 +146,8 @@ TEST(ListingProgram, DirectoryWithoutZX81FormFails) {
     }
 }
 
-TEST(ListingProgram, ListingBeyondTheSixteenBitAddressSpaceFails) {
+TEST(ListingProgram, ListingBeyondTheSixteenBitAddressSpaceFails)
+{
     // STKEND = E_LINE + 5 is the highest address written: 48937 bytes of code bring it
     // to 65535 exactly.
     const QByteArray fits(48937, char(201));

@@ -11,7 +11,8 @@
 #include <ostream>
 
 // Readable failures: the text, not its UTF-16 code units.
-[[maybe_unused]] static void PrintTo(const QString& text, std::ostream* os) {
+[[maybe_unused]] static void PrintTo(const QString& text, std::ostream* os)
+{
     *os << '"' << text.toStdString() << '"';
 }
 
@@ -23,11 +24,13 @@ namespace {
 
 // A temporary directory holding the given files ("Games/pong.p" makes the folder too).
 class Tree {
-  public:
-    explicit Tree(std::initializer_list<const char*> files) {
+public:
+    explicit Tree(std::initializer_list<const char*> files)
+    {
         for (const char* file : files) add(file, file);
     }
-    void add(const QString& file, const QByteArray& content) {
+    void add(const QString& file, const QByteArray& content)
+    {
         const QString path = dir_.filePath(file);
         QDir().mkpath(QFileInfo(path).path());
         QFile out(path);
@@ -37,11 +40,12 @@ class Tree {
     void addDir(const QString& dir) { ASSERT_TRUE(QDir().mkpath(dir_.filePath(dir))); }
     QString root() const { return dir_.path() + u'/'; }
 
-  private:
+private:
     QTemporaryDir dir_;
 };
 
-std::optional<QString> Relative(const Tree& tree, const std::optional<QString>& path) {
+std::optional<QString> Relative(const Tree& tree, const std::optional<QString>& path)
+{
     if (!path) return std::nullopt;
     EXPECT_TRUE(path->startsWith(tree.root())) << path->toStdString();
     return path->mid(tree.root().size());
@@ -51,7 +55,8 @@ std::optional<QString> Relative(const Tree& tree, const std::optional<QString>& 
 
 #ifndef Q_OS_WIN
 
-TEST(Paths, FindExistingMatchesEveryComponentWithoutRegardToCase) {
+TEST(Paths, FindExistingMatchesEveryComponentWithoutRegardToCase)
+{
     Tree tree{"Games/pong.p", "Games/PONG.P81", "Games/pong.p81", "Tape", "tape/a.p"};
     const struct {
         const char* lookup;
@@ -81,7 +86,8 @@ TEST(Paths, FindExistingMatchesEveryComponentWithoutRegardToCase) {
     EXPECT_EQ(FindExisting(QStringLiteral("/")), QStringLiteral("/"));
 }
 
-TEST(Paths, RelativePathsAreFoundFromTheWorkingDirectory) {
+TEST(Paths, RelativePathsAreFoundFromTheWorkingDirectory)
+{
     Tree tree{"Games/pong.p"};
     const QString saved = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(tree.root()));
@@ -94,7 +100,8 @@ TEST(Paths, RelativePathsAreFoundFromTheWorkingDirectory) {
     EXPECT_EQ(forWrite, QStringLiteral("Games/NEW.P"));
 }
 
-TEST(Paths, ResolveForWriteReplacesAnExistingCaseVariant) {
+TEST(Paths, ResolveForWriteReplacesAnExistingCaseVariant)
+{
     Tree tree{"Games/pong.p"};
     const QString target = ResolveForWrite(tree.root() + "GAMES/PONG.P");
     EXPECT_EQ(target, tree.root() + "Games/pong.p");
@@ -104,7 +111,8 @@ TEST(Paths, ResolveForWriteReplacesAnExistingCaseVariant) {
     EXPECT_EQ(platform::ReadWholeFile(tree.root() + "Games/pong.p"), QByteArray("new"));
 }
 
-TEST(Paths, ResolveForWriteKeepsTheGivenSpellingOfWhatDoesNotExist) {
+TEST(Paths, ResolveForWriteKeepsTheGivenSpellingOfWhatDoesNotExist)
+{
     Tree tree{"Games/pong.p", "Games/PONG.P81"};
     const struct {
         const char* path;
@@ -121,7 +129,8 @@ TEST(Paths, ResolveForWriteKeepsTheGivenSpellingOfWhatDoesNotExist) {
 
 #endif  // Q_OS_WIN
 
-TEST(Paths, ListFilesMatchesPatternsWithoutRegardToCaseInAlphabeticalOrder) {
+TEST(Paths, ListFilesMatchesPatternsWithoutRegardToCaseInAlphabeticalOrder)
+{
     Tree tree{"List/b.p",  "List/A.P81",   "List/c.P",    "List/X.P81", "List/d.o",
               "List/a.81", "List/PONG.P",  "List/pong.p", "List/Z.p",   "List/readme.txt",
               "List/P",    "List/.hide.p", "List/b.p.bak"};
@@ -138,13 +147,15 @@ TEST(Paths, ListFilesMatchesPatternsWithoutRegardToCaseInAlphabeticalOrder) {
 }
 
 #ifndef Q_OS_WIN
-TEST(Paths, ListFilesFindsTheDirectoryWithoutRegardToCase) {
+TEST(Paths, ListFilesFindsTheDirectoryWithoutRegardToCase)
+{
     Tree tree{"Games/pong.p"};
     EXPECT_EQ(ListFiles(tree.root() + "GAMES/", {"*.P"}), QStringList{"pong.p"});
 }
 #endif
 
-TEST(Paths, ListFilesOfAMissingDirectorySaysWhy) {
+TEST(Paths, ListFilesOfAMissingDirectorySaysWhy)
+{
     Tree tree{"pong.p"};
     QString error;
     EXPECT_EQ(ListFiles(tree.root() + "Missing/", {"*.P"}, &error), std::nullopt);

@@ -9,7 +9,8 @@ namespace {
 // A memory image from start up to eline - 1 with E_LINE at elineOffset. The bytes run
 // through every value, so flagged bytes (128 and more) come early, as in real system
 // variables, and a reader that looked for the name's end inside the image would be caught.
-QByteArray Image(int start, int elineOffset, int eline) {
+QByteArray Image(int start, int elineOffset, int eline)
+{
     QByteArray image;
     for (int offset = 0; offset < eline - start; ++offset)
         image += static_cast<char>((offset * 7 + 200) & 0xFF);
@@ -17,10 +18,12 @@ QByteArray Image(int start, int elineOffset, int eline) {
     image[elineOffset + 1] = static_cast<char>(eline >> 8);
     return image;
 }
-QByteArray Zx81Image(int eline) {
+QByteArray Zx81Image(int eline)
+{
     return Image(kZx81ImageStart, kZx81ElineOffset, eline);
 }
-QByteArray Zx80Image(int eline) {
+QByteArray Zx80Image(int eline)
+{
     return Image(kZx80ImageStart, kZx80ElineOffset, eline);
 }
 
@@ -33,7 +36,8 @@ const QByteArray kListing("\x29\x2E\x37\x2A\x28\x39\x34\x37\x3E\x00\x00\x00\x00\
 
 }  // namespace
 
-TEST(ProgramFile, Zx81FilesReadBackTheImageWrittenWhateverTheNameLength) {
+TEST(ProgramFile, Zx81FilesReadBackTheImageWrittenWhateverTheNameLength)
+{
     const QByteArray image = Zx81Image(16600);
     ASSERT_EQ(image.size(), 16600 - kZx81ImageStart);
     for (const QByteArray& name : {kPong, kGamesPong, kOneLetter, kListing}) {
@@ -48,7 +52,8 @@ TEST(ProgramFile, Zx81FilesReadBackTheImageWrittenWhateverTheNameLength) {
     EXPECT_EQ(Zx81ImageOf(p, false), image);
 }
 
-TEST(ProgramFile, SurplusIsIgnoredAndShortImagesAreUsedWhole) {
+TEST(ProgramFile, SurplusIsIgnoredAndShortImagesAreUsedWhole)
+{
     const QByteArray image = Zx81Image(16600);
     const QByteArray surplus("\x76\x76\x80\x01", 4);
     const QByteArray shortImage = image.left(150);  // E_LINE says 207 bytes
@@ -71,7 +76,8 @@ TEST(ProgramFile, SurplusIsIgnoredAndShortImagesAreUsedWhole) {
     for (const auto& c : cases) EXPECT_EQ(Zx81ImageOf(c.file, c.isP81), c.expected) << c.what;
 }
 
-TEST(ProgramFile, ElineIsTheLittleEndianWordAtItsOffset) {
+TEST(ProgramFile, ElineIsTheLittleEndianWordAtItsOffset)
+{
     EXPECT_EQ(ImageEline(Zx81Image(16509), kZx81ElineOffset), 16509);
     EXPECT_EQ(ImageEline(Zx80Image(16400), kZx80ElineOffset), 16400);
     EXPECT_EQ(ImageEline(QByteArray(12, '\0'), kZx81ElineOffset), std::nullopt);
@@ -88,7 +94,8 @@ TEST(ProgramFile, ElineIsTheLittleEndianWordAtItsOffset) {
     EXPECT_TRUE(Zx81ImageOf(below, false).isEmpty());
 }
 
-TEST(ProgramFile, Zx80FilesAreTheImageCutAtEline) {
+TEST(ProgramFile, Zx80FilesAreTheImageCutAtEline)
+{
     const QByteArray image = Zx80Image(16464);
     ASSERT_EQ(image.size(), 80);
     const QByteArray surplus(20, '\x55');

@@ -8,7 +8,8 @@ using zx81::DecodeZX81Name;
 using zx81::EncodeZX81Name;
 using zx81::MakeListingEntry;
 
-TEST(ZX81Charset, TableHoldsSixtyFourCharactersAtTheirPublishedCodes) {
+TEST(ZX81Charset, TableHoldsSixtyFourCharactersAtTheirPublishedCodes)
+{
     const QString& table = zx81::ZX81CharTable;
     ASSERT_EQ(table.size(), 64);
     EXPECT_EQ(table.at(0), u' ');
@@ -20,7 +21,8 @@ TEST(ZX81Charset, TableHoldsSixtyFourCharactersAtTheirPublishedCodes) {
     EXPECT_EQ(table.mid(38), QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
 }
 
-TEST(ZX81Charset, EncodeGivesOneCodePerCharacterWithTheLastFlagged) {
+TEST(ZX81Charset, EncodeGivesOneCodePerCharacterWithTheLastFlagged)
+{
     const struct {
         QString text;
         QByteArray codes;
@@ -41,7 +43,8 @@ TEST(ZX81Charset, EncodeGivesOneCodePerCharacterWithTheLastFlagged) {
     for (const auto& c : cases) EXPECT_EQ(EncodeZX81Name(c.text), c.codes) << c.text.toStdString();
 }
 
-TEST(ZX81Charset, DecodeUnflagsOnlyTheLastCodeAndDropsCodesWithoutCharacter) {
+TEST(ZX81Charset, DecodeUnflagsOnlyTheLastCodeAndDropsCodesWithoutCharacter)
+{
     const struct {
         QByteArray codes;
         QString text;
@@ -60,7 +63,8 @@ TEST(ZX81Charset, DecodeUnflagsOnlyTheLastCodeAndDropsCodesWithoutCharacter) {
         EXPECT_EQ(DecodeZX81Name(Bytes({code})), QString(QChar(0x00AC))) << code;
 }
 
-TEST(ZX81Charset, EveryCodeSurvivesEncodingItsCharacter) {
+TEST(ZX81Charset, EveryCodeSurvivesEncodingItsCharacter)
+{
     for (int code = 0; code < 64; ++code) {
         const QString text = DecodeZX81Name(Bytes({code, code}));
         const int expected = code >= 1 && code <= 10 ? 1 : code;
@@ -68,7 +72,8 @@ TEST(ZX81Charset, EveryCodeSurvivesEncodingItsCharacter) {
     }
 }
 
-TEST(ZX81Charset, ListingEntryIsTheUpperCasedNameEndedBy128OrEmpty) {
+TEST(ZX81Charset, ListingEntryIsTheUpperCasedNameEndedBy128OrEmpty)
+{
     const struct {
         QString name;
         QByteArray entry;

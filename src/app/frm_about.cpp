@@ -51,12 +51,13 @@ FrmAbout::FrmAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::MSWindows
              QStringLiteral("Allows transfer of ZX81 .P81/.P/.81 and ZX80 .P80/.O/.80 files to and "
                             "from the Spectrum 128 'ZX81' and 'ZX80' ROM cartridges."),
              TwipRect(840, 765, 4125, 690));
-    AddLabel(this,
-             QStringLiteral("[The .P81 format differs to .P/.81 by including the cassette filename. "
-                            "The .P and .81 formats only store the program bytes. The .P format can "
-                            "also contain surplus bytes at the end of the file. The difference "
-                            "between the .P80 and .O/.80 formats is as per the .81/.P difference.]"),
-             TwipRect(840, 1560, 4215, 1095));
+    AddLabel(
+        this,
+        QStringLiteral("[The .P81 format differs to .P/.81 by including the cassette filename. "
+                       "The .P and .81 formats only store the program bytes. The .P format can "
+                       "also contain surplus bytes at the end of the file. The difference "
+                       "between the .P80 and .O/.80 formats is as per the .81/.P difference.]"),
+        TwipRect(840, 1560, 4215, 1095));
     AddLabel(this,
              QStringLiteral("Provided as is, without warranty of any kind. Keep copies of the "
                             "programs you value."),

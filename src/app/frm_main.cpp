@@ -13,9 +13,9 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QGroupBox>
-#include <QLayout>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -48,7 +48,8 @@ void Label(QWidget* frame, const QString& text, QRect place, Qt::Alignment align
     label->setGeometry(place);
     label->setAlignment(align | Qt::AlignVCenter);
     // Fonts wider than the one the layout was drawn for must not clip a caption.
-    if (label->sizeHint().width() > place.width()) label->resize(label->sizeHint().width(), place.height());
+    if (label->sizeHint().width() > place.width())
+        label->resize(label->sizeHint().width(), place.height());
 }
 
 QString WithSeparator(QString path)
@@ -233,7 +234,8 @@ void FrmMain::SaveSettings()
     stored.showPrintout = frmPrintout_->isVisible();
     stored.zx81Format = frmOptions_->zx81Format();
     stored.zx80Format = frmOptions_->zx80Format();
-    if (const auto failure = platform::WriteFileSafely(services_.settingsPath, FormatSettings(stored)))
+    if (const auto failure =
+            platform::WriteFileSafely(services_.settingsPath, FormatSettings(stored)))
         services_.messages.show(serial::kAppTitle,
                                 QStringLiteral("The settings could not be saved to %1: %2")
                                     .arg(services_.settingsPath, *failure));
@@ -265,7 +267,10 @@ void FrmMain::OptionsMenu_FilePath_Click()
     frmOptions_->ViewFilePath(frameGeometry(), screen ? screen->geometry().width() : 0);
 }
 
-void FrmMain::OptionsMenu_Printout_Click() { frmPrintout_->ShowBeside(frameGeometry()); }
+void FrmMain::OptionsMenu_Printout_Click()
+{
+    frmPrintout_->ShowBeside(frameGeometry());
+}
 
 void FrmMain::HelpMenu_About_Click()
 {

@@ -36,7 +36,7 @@ struct Services {
                            // firstDefaultDir names another
     QString settingsPath;  // "Tolvane.ini"
     std::function<void()> yield;
-    std::function<qint64()> clock;  // whole seconds
+    std::function<qint64()> clock;     // whole seconds
     std::function<void()> endProgram;  // the last step of the Exit action
     // The first default directory when it is not programDir (an installed program).
     QString firstDefaultDir = {};

@@ -19,8 +19,10 @@ QStringList NameFilters(const QString& filter)
             globs << pattern;
             if (pattern.toLower() != pattern) globs << pattern.toLower();
         }
-        const QString label = description == patterns ? QString() : description.section(u'(', 0, 0).trimmed();
-        filters << (label.isEmpty() ? globs.join(u' ') : label + QStringLiteral(" (") + globs.join(u' ') + u')');
+        const QString label =
+            description == patterns ? QString() : description.section(u'(', 0, 0).trimmed();
+        filters << (label.isEmpty() ? globs.join(u' ')
+                                    : label + QStringLiteral(" (") + globs.join(u' ') + u')');
     }
     return filters;
 }

@@ -59,7 +59,7 @@ StoredSettings ParseSettings(const std::optional<QByteArray>& file, const QStrin
     QString showPrintout = QStringLiteral("False");
 
     const QStringList lines = file ? SettingsLines(*file) : QStringList();
-    QString* targets[] = {&settings.DefaultPath, &pcPathMode,           &showOptions,
+    QString* targets[] = {&settings.DefaultPath, &pcPathMode,          &showOptions,
                           &showPrintout,         &settings.zx81Format, &settings.zx80Format};
     for (qsizetype i = 0; i < lines.size(); ++i) *targets[i] = lines[i];
 

@@ -36,9 +36,9 @@ struct TransferState {
 class OptionsPanel {
 public:
     virtual ~OptionsPanel() = default;
-    virtual QString zx81Format() const = 0;          // text of cboFormat
-    virtual QStringList zx81FormatItems() const = 0; // items of cboFormat, in list order
-    virtual QString zx80Format() const = 0;          // text of cboFormat80
+    virtual QString zx81Format() const = 0;           // text of cboFormat
+    virtual QStringList zx81FormatItems() const = 0;  // items of cboFormat, in list order
+    virtual QString zx80Format() const = 0;           // text of cboFormat80
     virtual bool isShown() const = 0;
     virtual void RefreshOptionsWindow() = 0;
     // Points Dir1 at dir (loading the window hidden if need be); its change handler
@@ -54,7 +54,7 @@ struct FileDialogRequest {
     QString filter;      // description|pattern pairs joined by "|"
     QString defaultExt;  // without the dot
     QString initDir;
-    int flags = 0;       // the Windows dialog flags the request stands for
+    int flags = 0;  // the Windows dialog flags the request stands for
 };
 
 class FileDialogs {

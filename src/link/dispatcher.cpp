@@ -13,8 +13,7 @@ const QString kPrinting = QStringLiteral("Printing...");
 
 Dispatcher::Dispatcher(Context& context, Handlers handlers)
     : context_(context), handlers_(std::move(handlers))
-{
-}
+{}
 
 void Dispatcher::OnComm(PortEvent event)
 {

@@ -14,8 +14,8 @@ QtSerialPort::QtSerialPort(const QString& deviceName, QObject* parent) : QObject
     // The dispatcher runs from a queued call, never inside readyRead, so that a port
     // event can be handled nested while a transfer yields.
     connect(&port_, &QSerialPort::readyRead, this, [this] {
-        QMetaObject::invokeMethod(this, [this] { raiseEvent(PortEvent::Receive); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { raiseEvent(PortEvent::Receive); }, Qt::QueuedConnection);
     });
     connect(&port_, &QSerialPort::errorOccurred, this, &QtSerialPort::onError);
 }
@@ -23,11 +23,10 @@ QtSerialPort::QtSerialPort(const QString& deviceName, QObject* parent) : QObject
 bool QtSerialPort::open()
 {
     if (!port_.open(QIODevice::ReadWrite)) return false;
-    const bool configured = port_.setBaudRate(QSerialPort::Baud9600) &&
-                            port_.setDataBits(QSerialPort::Data8) &&
-                            port_.setParity(QSerialPort::NoParity) &&
-                            port_.setStopBits(QSerialPort::OneStop) &&
-                            port_.setFlowControl(QSerialPort::NoFlowControl);
+    const bool configured =
+        port_.setBaudRate(QSerialPort::Baud9600) && port_.setDataBits(QSerialPort::Data8) &&
+        port_.setParity(QSerialPort::NoParity) && port_.setStopBits(QSerialPort::OneStop) &&
+        port_.setFlowControl(QSerialPort::NoFlowControl);
     if (!configured) {
         port_.close();
         return false;
@@ -40,9 +39,15 @@ void QtSerialPort::setDtr(bool raised)
     if (port_.isOpen()) port_.setDataTerminalReady(raised);
 }
 
-qint64 QtSerialPort::bytesWaiting() { return port_.isOpen() ? port_.bytesAvailable() : 0; }
+qint64 QtSerialPort::bytesWaiting()
+{
+    return port_.isOpen() ? port_.bytesAvailable() : 0;
+}
 
-QByteArray QtSerialPort::readAll() { return port_.isOpen() ? port_.readAll() : QByteArray(); }
+QByteArray QtSerialPort::readAll()
+{
+    return port_.isOpen() ? port_.readAll() : QByteArray();
+}
 
 bool QtSerialPort::writeByte(char byte)
 {

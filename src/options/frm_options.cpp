@@ -27,7 +27,6 @@ QPoint FilePathPlacement(const QRect& mainFrame, int ownWidth, int screenWidth)
     return {left, mainFrame.y()};
 }
 
-
 namespace {
 
 using app::TwipRect;

@@ -32,8 +32,7 @@ std::optional<QString> WriteFileSafely(const QString& path, const QByteArray& by
         // A short write (a full disk, a size limit) leaves the device with no text of its
         // own ("Unknown error"): the system's reason is in errno.
         const int systemError = errno;
-        const QString reason =
-            systemError != 0 ? qt_error_string(systemError) : file.errorString();
+        const QString reason = systemError != 0 ? qt_error_string(systemError) : file.errorString();
         file.cancelWriting();
         file.commit();
         return reason;

@@ -12,7 +12,8 @@
 
 namespace platform {
 
-PathStyle HostStyle() {
+PathStyle HostStyle()
+{
 #ifdef Q_OS_WIN
     return PathStyle::Windows;
 #else
@@ -20,7 +21,8 @@ PathStyle HostStyle() {
 #endif
 }
 
-QChar Separator(PathStyle style) {
+QChar Separator(PathStyle style)
+{
     return style == PathStyle::Windows ? u'\\' : u'/';
 }
 
@@ -28,7 +30,8 @@ namespace {
 
 // Alphabetical order as the user sees it: case ignored, the exact spelling only breaking
 // ties so that the order never depends on how the directory happens to be stored.
-bool AlphabeticallyBefore(const QString& a, const QString& b) {
+bool AlphabeticallyBefore(const QString& a, const QString& b)
+{
     const int folded = QString::compare(a, b, Qt::CaseInsensitive);
     return folded != 0 ? folded < 0 : a < b;
 }
@@ -38,7 +41,8 @@ bool AlphabeticallyBefore(const QString& a, const QString& b) {
 // working directory): the component itself when it exists, else the first case variant.
 // A component that more components follow must be a directory.
 std::optional<QString> MatchComponent(const QString& dir, const QString& component,
-                                      bool mustBeDirectory) {
+                                      bool mustBeDirectory)
+{
     const QFileInfo exact(dir + component);
     if (mustBeDirectory ? exact.isDir() : exact.exists()) return component;
 
@@ -62,7 +66,8 @@ struct Walk {
 // Matches the components of path one after the other until one does not exist. Empty
 // components (a leading "/", a closing separator) and "." and ".." are kept as written:
 // the path is never simplified, only respelled.
-Walk WalkPath(const QString& path) {
+Walk WalkPath(const QString& path)
+{
     Walk walk;
     walk.parts = path.split(u'/');
     QString dir;
@@ -81,7 +86,8 @@ Walk WalkPath(const QString& path) {
 }
 #endif
 
-std::filesystem::path ToFilesystemPath(const QString& path) {
+std::filesystem::path ToFilesystemPath(const QString& path)
+{
 #ifdef Q_OS_WIN
     return std::filesystem::path(path.toStdWString());
 #else
@@ -89,7 +95,8 @@ std::filesystem::path ToFilesystemPath(const QString& path) {
 #endif
 }
 
-QString FromFilesystemPath(const std::filesystem::path& path) {
+QString FromFilesystemPath(const std::filesystem::path& path)
+{
 #ifdef Q_OS_WIN
     return QString::fromStdWString(path.native());
 #else
@@ -99,7 +106,8 @@ QString FromFilesystemPath(const std::filesystem::path& path) {
 
 // A wildcard pattern as the file lists take it: "*" any run of characters, "?" any one,
 // everything else one character compared without regard to case.
-bool WildcardMatches(QStringView pattern, QStringView name) {
+bool WildcardMatches(QStringView pattern, QStringView name)
+{
     qsizetype p = 0, n = 0;
     qsizetype starAt = -1, resumeAt = 0;
     while (n < name.size()) {
@@ -123,7 +131,8 @@ bool WildcardMatches(QStringView pattern, QStringView name) {
 
 }  // namespace
 
-std::optional<QString> FindExisting(const QString& path) {
+std::optional<QString> FindExisting(const QString& path)
+{
     if (path.isEmpty()) return std::nullopt;
 #ifdef Q_OS_WIN
     // The file system itself ignores case here.
@@ -139,7 +148,8 @@ std::optional<QString> FindExisting(const QString& path) {
 #endif
 }
 
-QString ResolveForWrite(const QString& path) {
+QString ResolveForWrite(const QString& path)
+{
 #ifdef Q_OS_WIN
     return path;
 #else
@@ -149,7 +159,8 @@ QString ResolveForWrite(const QString& path) {
 }
 
 std::optional<QStringList> ListFiles(const QString& dir, const QStringList& patterns,
-                                     QString* error) {
+                                     QString* error)
+{
     QStringList wildcards;
     for (const QString& pattern : patterns) wildcards += pattern.split(u';', Qt::SkipEmptyParts);
 
@@ -175,11 +186,13 @@ std::optional<QStringList> ListFiles(const QString& dir, const QStringList& patt
     return names;
 }
 
-QString ProgramDir() {
+QString ProgramDir()
+{
     return QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
 }
 
-QString ProgramDataDir(const QString& programDir, const QString& fileName) {
+QString ProgramDataDir(const QString& programDir, const QString& fileName)
+{
     const QString sep = HostSeparator();
     const QString installed =
         QDir::toNativeSeparators(QDir::cleanPath(programDir + "/../share/tolvane"));
@@ -190,12 +203,14 @@ QString ProgramDataDir(const QString& programDir, const QString& fileName) {
 
 namespace {
 
-bool IsWritableDir(const QString& dir) {
+bool IsWritableDir(const QString& dir)
+{
     const QFileInfo info(dir);
     return info.isDir() && info.isWritable();
 }
 
-UserDirs TheUsersDirs() {
+UserDirs TheUsersDirs()
+{
     return {QDir::toNativeSeparators(
                 QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)),
             QDir::toNativeSeparators(QDir::homePath())};
@@ -203,13 +218,14 @@ UserDirs TheUsersDirs() {
 
 }  // namespace
 
-QString SettingsFilePath(const QString& programDir, bool programDirWritable,
-                         const UserDirs& user) {
+QString SettingsFilePath(const QString& programDir, bool programDirWritable, const UserDirs& user)
+{
     const QString name = QStringLiteral("Tolvane.ini");
     return (programDirWritable ? programDir : user.config) + HostSeparator() + name;
 }
 
-QString SettingsFilePath() {
+QString SettingsFilePath()
+{
     const QString programDir = ProgramDir();
     const bool writable = IsWritableDir(programDir);
     const UserDirs user = TheUsersDirs();
@@ -217,12 +233,13 @@ QString SettingsFilePath() {
     return SettingsFilePath(programDir, writable, user);
 }
 
-QString FirstDefaultDir(const QString& programDir, bool programDirWritable,
-                        const UserDirs& user) {
+QString FirstDefaultDir(const QString& programDir, bool programDirWritable, const UserDirs& user)
+{
     return programDirWritable ? programDir : user.home;
 }
 
-QString FirstDefaultDir() {
+QString FirstDefaultDir()
+{
     const QString programDir = ProgramDir();
     return FirstDefaultDir(programDir, IsWritableDir(programDir), TheUsersDirs());
 }

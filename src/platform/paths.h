@@ -15,7 +15,10 @@ enum class PathStyle { Windows, Posix };
 
 PathStyle HostStyle();
 QChar Separator(PathStyle style);
-inline QChar HostSeparator() { return Separator(HostStyle()); }
+inline QChar HostSeparator()
+{
+    return Separator(HostStyle());
+}
 
 // The path of an existing file or directory with its real spelling: every component
 // is taken as written when it exists, else matched without regard to case (the first

@@ -10,7 +10,8 @@ const QString kListingName = QStringLiteral("Directory_Listing");
 // In the normal mode the name is only a file name inside TransferPath. A character the
 // host takes as a separator would carry it into another directory, so such a name names
 // no file there.
-bool ReachesOutside(const QString& name, platform::PathStyle style) {
+bool ReachesOutside(const QString& name, platform::PathStyle style)
+{
     return name.contains(u'/') || (style == platform::PathStyle::Windows && name.contains(u'\\'));
 }
 
@@ -18,7 +19,8 @@ bool ReachesOutside(const QString& name, platform::PathStyle style) {
 
 ResolvedName ResolveCassetteName(const QString& name, Side side, qint16 pcPathMode,
                                  const QString& defaultPath, const QString& transferPath,
-                                 platform::PathStyle style) {
+                                 platform::PathStyle style)
+{
     ResolvedName resolved;
     if (pcPathMode != 1) {
         resolved.TransferPath = transferPath;

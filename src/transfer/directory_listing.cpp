@@ -8,7 +8,8 @@
 namespace transfer {
 
 QString ListingDirectory(const QString& directory, const QString& defaultPath,
-                         platform::PathStyle style) {
+                         platform::PathStyle style)
+{
     QString dir = directory;
     if (dir.startsWith(u'.')) dir.prepend(defaultPath);
     // Without drives a leading "/" already names the root.
@@ -17,13 +18,15 @@ QString ListingDirectory(const QString& directory, const QString& defaultPath,
     return dir;
 }
 
-QString ZX81DirectoryText(const QString& directory, platform::PathStyle style) {
+QString ZX81DirectoryText(const QString& directory, platform::PathStyle style)
+{
     QString text = directory;
     text.replace(platform::Separator(style), u'/');
     return text;
 }
 
-void BuildDirectoryListing(serial::Context& context, const QString& directory) {
+void BuildDirectoryListing(serial::Context& context, const QString& directory)
+{
     const platform::PathStyle style = platform::HostStyle();
     const QString dir = ListingDirectory(directory, context.settings.DefaultPath, style);
     const auto fail = [&context](const QString& why) {

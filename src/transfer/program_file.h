@@ -10,7 +10,7 @@ namespace transfer {
 inline constexpr int kZx81ImageStart = 16393;  // first address of a ZX81 image (VERSN)
 inline constexpr int kZx81ElineOffset = 11;    // image offset of E_LINE's low byte
 inline constexpr int kZx81ElineAddress = 16404;
-inline constexpr int kZx81ProgramStart = 16509;  // first address after the system variables
+inline constexpr int kZx81ProgramStart = 16509;         // first address after the system variables
 inline constexpr int kZx81DumpEnd = kZx81ProgramStart;  // the system variables are dumped
 inline constexpr int kZx80ImageStart = 16384;
 inline constexpr int kZx80ElineOffset = 10;

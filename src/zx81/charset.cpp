@@ -12,7 +12,8 @@ constexpr int kCharacterCodes = 64;
 
 // The ZX81 has no lower case: only a to z are raised, so that no letter outside ASCII
 // turns into a letter the ZX81 has (as "ß" would turn into "SS").
-QString UpperCaseAscii(const QString& text) {
+QString UpperCaseAscii(const QString& text)
+{
     QString upper = text;
     for (QChar& c : upper)
         if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - (u'a' - u'A'));
@@ -28,7 +29,8 @@ const QString ZX81CharTable = QStringLiteral(
     "0123456789"
     "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
 
-QByteArray EncodeZX81Name(const QString& text) {
+QByteArray EncodeZX81Name(const QString& text)
+{
     // One code per character: a character outside the 16-bit range still counts once.
     const auto characters = text.toUcs4();
     QByteArray codes;
@@ -43,7 +45,8 @@ QByteArray EncodeZX81Name(const QString& text) {
     return codes;
 }
 
-QString DecodeZX81Name(const QByteArray& codes) {
+QString DecodeZX81Name(const QByteArray& codes)
+{
     QString text;
     for (qsizetype i = 0; i < codes.size(); ++i) {
         int code = static_cast<unsigned char>(codes[i]);
@@ -53,7 +56,8 @@ QString DecodeZX81Name(const QByteArray& codes) {
     return text;
 }
 
-QByteArray MakeListingEntry(const QString& name) {
+QByteArray MakeListingEntry(const QString& name)
+{
     const QString upper = UpperCaseAscii(name);
     QByteArray codes = EncodeZX81Name(upper);
     if (!codes.isEmpty()) codes.back() = static_cast<char>(codes.back() & ~kLastCodeFlag);

@@ -9,12 +9,13 @@ namespace {
 
 // Appends bytes and 16-bit words, remembering whether any word did not fit.
 class ByteWriter {
-  public:
+public:
     explicit ByteWriter(QByteArray& out) : out_(out) {}
 
     void byte(int value) { out_.append(static_cast<char>(value)); }
     void zeros(int count) { out_.append(count, '\0'); }
-    void word(qint64 value) {
+    void word(qint64 value)
+    {
         const std::optional<QByteArray> bytes = LittleEndian16(value);
         if (bytes)
             out_.append(*bytes);
@@ -23,13 +24,14 @@ class ByteWriter {
     }
     bool fits() const { return fits_; }
 
-  private:
+private:
     QByteArray& out_;
     bool fits_ = true;
 };
 
 // The ZX81 keeps line numbers high byte first, unlike every other word.
-void AppendLine(ByteWriter& writer, QByteArray& program, int number, const QByteArray& tokens) {
+void AppendLine(ByteWriter& writer, QByteArray& program, int number, const QByteArray& tokens)
+{
     writer.byte(number >> 8);
     writer.byte(number & 0xFF);
     writer.word(tokens.size() + 1);
@@ -38,13 +40,15 @@ void AppendLine(ByteWriter& writer, QByteArray& program, int number, const QByte
 }
 
 // A number as a ZX81 string literal, "16516" for VAL.
-QByteArray QuotedNumber(int number) {
+QByteArray QuotedNumber(int number)
+{
     QByteArray digits = MakeListingEntry(QString::number(number));
     digits.chop(1);
     return static_cast<char>(kQuoteCode) + digits + static_cast<char>(kQuoteCode);
 }
 
-QByteArray Tokens(std::initializer_list<int> tokens) {
+QByteArray Tokens(std::initializer_list<int> tokens)
+{
     QByteArray out;
     for (int t : tokens) out.append(static_cast<char>(t));
     return out;
@@ -55,7 +59,8 @@ const QString kTooLarge =
 
 }  // namespace
 
-std::optional<QByteArray> LittleEndian16(qint64 value) {
+std::optional<QByteArray> LittleEndian16(qint64 value)
+{
     if (value < 0 || value > 0xFFFF) return std::nullopt;
     QByteArray bytes;
     bytes.append(static_cast<char>(value & 0xFF));
@@ -64,7 +69,8 @@ std::optional<QByteArray> LittleEndian16(qint64 value) {
 }
 
 ListingResult BuildListingProgram(const QString& directoryText, const QStringList& fileNames,
-                                  const QByteArray& machineCode, const QString& format) {
+                                  const QByteArray& machineCode, const QString& format)
+{
     // The path ends with the line's NEWLINE on the ZX81 screen, not with the 128.
     QByteArray pathEntry = MakeListingEntry(directoryText);
     if (pathEntry.isEmpty())

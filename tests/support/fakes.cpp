@@ -25,7 +25,8 @@ void FakeOptions::setDirectory(const QString& dir)
 {
     directories.push_back(dir);
     settings_.DefaultPath = dir;
-    if (!dir.endsWith(platform::HostSeparator())) settings_.DefaultPath += platform::HostSeparator();
+    if (!dir.endsWith(platform::HostSeparator()))
+        settings_.DefaultPath += platform::HostSeparator();
 }
 
 Rig::Rig(SimulatedPeer::Pacing pacing)
@@ -46,7 +47,10 @@ Rig::Rig(SimulatedPeer::Pacing pacing)
     state.ZX80Format = QStringLiteral("P80");
 }
 
-void ProcessEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void ProcessEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 bool ProcessEventsUntil(const std::function<bool()>& done, int msecs)
 {

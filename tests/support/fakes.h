@@ -43,7 +43,10 @@ class FakeOptions : public serial::OptionsPanel {
 public:
     explicit FakeOptions(serial::SharedSettings& settings) : settings_(settings) {}
     QString zx81Format() const override { return format; }
-    QStringList zx81FormatItems() const override { return {QStringLiteral("P81"), QStringLiteral("P")}; }
+    QStringList zx81FormatItems() const override
+    {
+        return {QStringLiteral("P81"), QStringLiteral("P")};
+    }
     QString zx80Format() const override { return format80; }
     bool isShown() const override { return shown; }
     void RefreshOptionsWindow() override { ++refreshes; }

@@ -5,7 +5,8 @@ namespace {
 constexpr int kImageStart = 16393;
 constexpr int kProgramStart = 16509;
 
-int ByteAt(const QByteArray& image, int address) {
+int ByteAt(const QByteArray& image, int address)
+{
     const int offset = address - kImageStart;
     if (offset < 0 || offset >= image.size()) return -1;
     return static_cast<unsigned char>(image[offset]);
@@ -13,20 +14,23 @@ int ByteAt(const QByteArray& image, int address) {
 
 }  // namespace
 
-std::optional<ReadBasicLine> ReadProgram::line(int number) const {
+std::optional<ReadBasicLine> ReadProgram::line(int number) const
+{
     for (const ReadBasicLine& l : lines)
         if (l.number == number) return l;
     return std::nullopt;
 }
 
-int ReadProgram::word(int address) const {
+int ReadProgram::word(int address) const
+{
     const int low = ByteAt(image, address);
     const int high = ByteAt(image, address + 1);
     if (low < 0 || high < 0) return -1;
     return low + 256 * high;
 }
 
-ReadProgram ReadZX81Program(const QByteArray& file, bool hasNameHeader) {
+ReadProgram ReadZX81Program(const QByteArray& file, bool hasNameHeader)
+{
     ReadProgram read;
     qsizetype start = 0;
     if (hasNameHeader) {

@@ -42,7 +42,10 @@ void SimulatedPeer::send(std::initializer_list<int> bytes)
     send(data);
 }
 
-void SimulatedPeer::pause(int msecs) { nextPause_ += msecs; }
+void SimulatedPeer::pause(int msecs)
+{
+    nextPause_ += msecs;
+}
 
 void SimulatedPeer::clearRecord()
 {
@@ -54,14 +57,14 @@ void SimulatedPeer::clearRecord()
 
 void SimulatedPeer::postReceiveEvent()
 {
-    QMetaObject::invokeMethod(this, [this] { raiseEvent(serial::PortEvent::Receive); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { raiseEvent(serial::PortEvent::Receive); }, Qt::QueuedConnection);
 }
 
 void SimulatedPeer::postOtherEvent()
 {
-    QMetaObject::invokeMethod(this, [this] { raiseEvent(serial::PortEvent::Other); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { raiseEvent(serial::PortEvent::Other); }, Qt::QueuedConnection);
 }
 
 bool SimulatedPeer::open()
@@ -110,7 +113,8 @@ bool SimulatedPeer::writeByte(char byte)
         // Like the port's output buffer: a full buffer holds the writer back.
         const qint64 backlog = writeDoneAtNs_ - now;
         if (backlog > kOutputBufferBytes * kByteNs)
-            QThread::usleep(static_cast<unsigned long>((backlog - kOutputBufferBytes * kByteNs) / 1000));
+            QThread::usleep(
+                static_cast<unsigned long>((backlog - kOutputBufferBytes * kByteNs) / 1000));
     }
     return true;
 }
@@ -160,8 +164,8 @@ void SimulatedPeer::advanceRealTime()
         if (pending_.empty() || !dtr_) break;
         qint64 start = std::max(lineFreeAtNs_, dtrSinceNs_);
         if (pending_.front().pauseBefore > 0)
-            start = std::max(start, lastReleaseMs_ * 1'000'000LL +
-                                        pending_.front().pauseBefore * 1'000'000LL);
+            start = std::max(
+                start, lastReleaseMs_ * 1'000'000LL + pending_.front().pauseBefore * 1'000'000LL);
         if (start > now) break;
         inFlight_ = true;
         inFlightDoneNs_ = start + kByteNs;
@@ -174,10 +178,13 @@ void SimulatedPeer::makeReadable(char byte)
     lastReleaseMs_ = pacing_ == Pacing::RealTime ? monotonic_.nsecsElapsed() / 1'000'000 : clock_();
     if (notifyPosted_) return;
     notifyPosted_ = true;
-    QMetaObject::invokeMethod(this, [this] {
-        notifyPosted_ = false;
-        raiseEvent(serial::PortEvent::Receive);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            notifyPosted_ = false;
+            raiseEvent(serial::PortEvent::Receive);
+        },
+        Qt::QueuedConnection);
 }
 
 void SimulatedPeer::scheduleTick()

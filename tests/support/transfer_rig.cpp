@@ -56,10 +56,8 @@ std::vector<std::string> TransferRig::entries(const QString& sub) const
 std::vector<std::string> TransferRig::EntriesOf(const QString& dir)
 {
     std::vector<std::string> names;
-    for (const QString& name :
-         QDir(dir)
-             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                        QDir::Name))
+    for (const QString& name : QDir(dir).entryList(
+             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name))
         names.push_back(name.toStdString());
     return names;
 }
