@@ -101,12 +101,7 @@ void BM_PrintingWaitsOutASilentLink(benchmark::State& state)
         return;
     }
     Rig rig;
-    serial::Context context{port,         rig.state,
-                            rig.settings, rig.display,
-                            rig.options,  rig.dialogs,
-                            rig.messages, [] {},
-                            [] {},        [] { return QDateTime::currentSecsSinceEpoch(); },
-                            QString()};
+    serial::Context context = ContextOnPort(rig, port);
     for (auto _ : state) {
         QByteArray buffer("\x31\x1B", 2);
         printer::Printing(context, buffer);

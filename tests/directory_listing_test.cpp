@@ -3,6 +3,7 @@
 #include "platform/paths.h"
 #include "support/fakes.h"
 #include "support/listing_reader.h"
+#include "support/transfer_rig.h"
 #include "transfer/transfers.h"
 #include "zx81/charset.h"
 
@@ -15,20 +16,6 @@
 using platform::PathStyle;
 
 namespace {
-
-void WriteFile(const QString& path, const QByteArray& bytes = QByteArray("x"))
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return file.readAll();
-}
 
 // REM followed by the listing entries of names, as lines 20 and 30 hold them.
 QByteArray RemOfEntries(const QStringList& names)
@@ -91,7 +78,7 @@ TEST_F(DirectoryListing, ListsTheProgramFilesInAlphabeticalOrderIgnoringCase)
 {
     for (const char* name : {"zeta.P", "Pong.P81", "game.p", "alpha.81", "B.p81", "other.O",
                              "notes.txt", "my_game.p", "GAME.P80", "Directory_Listing.P81"})
-        WriteFile(dir() + name);
+        WriteFile(dir() + name, "x");
     QDir(root.path()).mkdir("sub.p");  // a directory is no program file
 
     transfer::BuildDirectoryListing(rig.context, dir());
@@ -111,7 +98,7 @@ TEST_F(DirectoryListing, ListsTheProgramFilesInAlphabeticalOrderIgnoringCase)
 TEST_F(DirectoryListing, DirectoryNamedInTheZX81sUpperCaseIsFoundAndWrittenInto)
 {
     QDir(root.path()).mkdir("games");
-    WriteFile(dir() + "games/pong.p");
+    WriteFile(dir() + "games/pong.p", "x");
     rig.options.format = "P";
 
     transfer::BuildDirectoryListing(rig.context, "./GAMES/");
@@ -128,7 +115,7 @@ TEST_F(DirectoryListing, DirectoryNamedInTheZX81sUpperCaseIsFoundAndWrittenInto)
 TEST_F(DirectoryListing, AnOlderListingIsReplacedWhateverItsSpelling)
 {
     WriteFile(dir() + "directory_listing.p81", "stale");
-    WriteFile(dir() + "game.p");
+    WriteFile(dir() + "game.p", "x");
 
     transfer::BuildDirectoryListing(rig.context, dir());
 
@@ -162,7 +149,7 @@ TEST_F(DirectoryListing, MachineCodeComesFromTolvaneBinInTheProgramDirectory)
 TEST_F(DirectoryListing, FailuresShowWhyUnderTheTitleAndWriteNothing)
 {
     QDir(root.path()).mkdir("my_games");
-    WriteFile(dir() + "my_games/game.p");
+    WriteFile(dir() + "my_games/game.p", "x");
     QTemporaryDir unreadableCode;
     ASSERT_TRUE(unreadableCode.isValid());
     QDir(unreadableCode.path()).mkdir("Tolvane.bin");  // there, but no file to read

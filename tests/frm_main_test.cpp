@@ -5,6 +5,7 @@
 #include "platform/paths.h"
 #include "printer/frm_printout.h"
 #include "support/fakes.h"
+#include "support/transfer_rig.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,19 +22,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // The main window over a simulated link, with its files in a temporary program directory.
 class MainWindowTest : public ::testing::Test {

@@ -182,12 +182,7 @@ TEST(Printing, TakesALineFromARealSerialDevice)
     serial::QtSerialPort port(pty.deviceName());
     ASSERT_TRUE(port.open());
     PrintoutRig rig;
-    serial::Context context{port,         rig.state,
-                            rig.settings, rig.display,
-                            rig.options,  rig.dialogs,
-                            rig.messages, [] {},
-                            [] {},        [] { return QDateTime::currentSecsSinceEpoch(); },
-                            QString()};
+    serial::Context context = ContextOnPort(rig, port);
     const QByteArray wire = WireLine(Line({{0, 128}, {128, 3}}));
     ASSERT_TRUE(pty.write(wire.left(100)));
     QByteArray buffer;

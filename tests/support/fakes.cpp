@@ -3,6 +3,7 @@
 #include "platform/paths.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 
 QString FakeDialogs::run(const serial::FileDialogRequest& request)
@@ -45,6 +46,22 @@ Rig::Rig(SimulatedPeer::Pacing pacing)
 {
     state.ZX81Format = QStringLiteral("P81");
     state.ZX80Format = QStringLiteral("P80");
+}
+
+serial::Context ContextOnPort(Rig& rig, serial::SerialPort& port)
+{
+    serial::Context context = rig.context;
+    return serial::Context{port,
+                           rig.state,
+                           rig.settings,
+                           rig.display,
+                           rig.options,
+                           rig.dialogs,
+                           rig.messages,
+                           context.yield,
+                           context.loadPrintout,
+                           [] { return QDateTime::currentSecsSinceEpoch(); },
+                           context.programDir};
 }
 
 void ProcessEvents()

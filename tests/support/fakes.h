@@ -78,6 +78,9 @@ struct Rig {
     serial::Context context;
 };
 
+// The rig's context on another port (a real device), reading the real clock.
+serial::Context ContextOnPort(Rig& rig, serial::SerialPort& port);
+
 // Handles the events waiting in the event loop, without waiting for more.
 void ProcessEvents();
 // Handles events until done() holds or msecs passed; true when done() holds.
