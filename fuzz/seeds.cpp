@@ -64,6 +64,7 @@ std::vector<QByteArray> SettingsSeeds()
         "/tmp/\r\n",                                    // only the first line
         "/tmp\r\n1.5\r\ntrue\r\n0\r\np81\r\no\r\n",     // values in other forms
         "/tmp/\r\n 70000 \r\n\r\nFalse\r\nP81\r\nP80",  // no room in 16 bits, an empty line
+        QByteArray("gone\0/../..\r\n", 13),             // a directory no file system can hold
     };
 }
 

@@ -102,14 +102,20 @@ TEST_F(FrmOptionsTest, LoadOpensTheDefaultDirectoryAndTicksPcFilePath)
 
 TEST_F(FrmOptionsTest, AMissingDefaultDirectoryAtLoadIsKeptAndTheListStaysInPlace)
 {
-    settings.DefaultPath = dir("gone") + kSep;
-    FrmOptions window(settings);
-    const QString start = window.Dir1->path();
-    window.Load();
+    // A damaged settings file may name a directory no file system can hold: a NUL in a name
+    // must not turn it into another directory (the toolkit makes such a path relative).
+    for (const QString& missing :
+         {dir("gone") + kSep, dir("gone") + QChar::Null + kSep + ".." + kSep + ".." + kSep}) {
+        SCOPED_TRACE(missing.toStdString());
+        settings.DefaultPath = missing;
+        FrmOptions window(settings);
+        const QString start = window.Dir1->path();
+        window.Load();
 
-    EXPECT_EQ(settings.DefaultPath, dir("gone") + kSep);
-    EXPECT_EQ(window.Dir1->path(), start);
-    EXPECT_TRUE(window.chkPath->isChecked());  // the next step still runs
+        EXPECT_EQ(settings.DefaultPath, missing);
+        EXPECT_EQ(window.Dir1->path(), start);
+        EXPECT_TRUE(window.chkPath->isChecked());  // the next step still runs
+    }
 }
 
 TEST_F(FrmOptionsTest, FormatListsOfferOnlyTheirItems)

@@ -39,7 +39,9 @@ DirList::DirList(QWidget* parent) : QListWidget(parent)
 
 bool DirList::setPath(const QString& dir)
 {
-    if (dir.trimmed().isEmpty()) return false;
+    // No directory's name holds a NUL (a damaged settings file may); the toolkit would make
+    // such a path into another one, relative to the working directory at that.
+    if (dir.trimmed().isEmpty() || dir.contains(QChar::Null)) return false;
     const QString wanted = HostForm(QDir(dir).absolutePath());
     const std::optional<QString> found = platform::FindExisting(wanted);
     if (!found || !QFileInfo(*found).isDir()) return false;
