@@ -11,7 +11,8 @@ void YieldToEventLoop()
     QAbstractEventDispatcher* dispatcher = QThread::currentThread()->eventDispatcher();
     if (!dispatcher) return;
     if (dispatcher->processEvents(QEventLoop::AllEvents)) return;
-    // Nothing was waiting: sleep until something comes, bounded by a short timer.
+    // Nothing was waiting: sleep until something comes, bounded by a short timer (one
+    // per thread, kept for the thread's life).
     static thread_local QTimer* bound = [] {
         auto* timer = new QTimer;
         timer->setTimerType(Qt::PreciseTimer);
