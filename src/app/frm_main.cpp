@@ -11,7 +11,6 @@
 #include "printer/frm_printout.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -193,9 +192,8 @@ void FrmMain::Form_Load()
 {
     // Every step runs with errors ignored; none of them can stop the program starting.
     state_.PrintingFlag = false;
-    QFile file(services_.settingsPath);
-    std::optional<QByteArray> bytes;
-    if (file.exists()) bytes = platform::ReadWholeFile(services_.settingsPath);
+    // No file, or one that cannot be read: every setting takes its default.
+    const std::optional<QByteArray> bytes = platform::ReadWholeFile(services_.settingsPath);
     const QString firstDefaultDir =
         services_.firstDefaultDir.isEmpty() ? services_.programDir : services_.firstDefaultDir;
     const StoredSettings stored = ParseSettings(bytes, firstDefaultDir);

@@ -145,11 +145,9 @@ ListingResult BuildListingProgram(const QString& directoryText, const QStringLis
     if (!sv.fits()) return {{}, kTooLarge};
     Q_ASSERT(systemVariables.size() == transfer::kZx81ProgramStart - transfer::kZx81ImageStart);
 
-    QByteArray file;
-    if (format == kNameHeaderFormat) file.append(EncodeZX81Name(kListingName));
-    file.append(systemVariables);
-    file.append(program);
-    return {file, {}};
+    return {transfer::Zx81FileBytes(EncodeZX81Name(kListingName), systemVariables + program,
+                                    format == kNameHeaderFormat),
+            {}};
 }
 
 }  // namespace zx81
