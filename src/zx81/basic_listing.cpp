@@ -291,15 +291,20 @@ QString GlyphsText(const std::vector<Glyph>& glyphs, TextForm form)
     QString text;
     // An inverse space between two bracketed characters stays inside their brackets, so
     // that an inverse title reads as words.
+    // Each run of inverse spaces is looked at once, so the work grows with the glyphs.
     std::vector<bool> inRun(glyphs.size());
-    for (size_t i = 0; i < glyphs.size(); ++i) {
+    for (size_t i = 0; i < glyphs.size();) {
         if (Bracketed(glyphs[i], form)) {
-            inRun[i] = true;
+            inRun[i++] = true;
         } else if (IsInverseSpace(glyphs[i]) && i > 0 && inRun[i - 1]) {
             size_t next = i;
             while (next < glyphs.size() && IsInverseSpace(glyphs[next])) ++next;
             if (next < glyphs.size() && Bracketed(glyphs[next], form))
-                for (size_t k = i; k < next; ++k) inRun[k] = true;
+                std::fill(inRun.begin() + static_cast<std::ptrdiff_t>(i),
+                          inRun.begin() + static_cast<std::ptrdiff_t>(next), true);
+            i = next;
+        } else {
+            ++i;
         }
     }
     for (size_t i = 0; i < glyphs.size(); ++i) {
