@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zx81/program_file.h"
+
 #include <QtGlobal>
 
 // The codes of a BASIC line on the ZX81 and the ZX80, as each machine's ROM spells them out:
@@ -7,8 +9,6 @@
 // keywords the ROM keeps in one byte, and the spaces its LIST puts around them. The lister
 // reads programs with these tables; anything that writes BASIC lines reads them too.
 namespace zx81 {
-
-enum class Machine { Zx81, Zx80 };
 
 // One character cell of a listed line.
 struct Glyph {

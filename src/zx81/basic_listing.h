@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zx81/basic_codes.h"
+#include "zx81/program_file.h"
 
 #include <QByteArray>
 #include <QString>
