@@ -50,6 +50,8 @@ struct Services {
     std::function<void(const QString&)> reportLink = {};
     // The executable's own directory (an installed program's bin/).
     QString executableDir = {};
+    // The user placed the main window (the toolkit's -qwindowgeometry): it is not centred.
+    bool placedByUser = false;
 };
 
 // The main window: owner of the per-transfer state, the display, the shared settings

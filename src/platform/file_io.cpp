@@ -52,7 +52,15 @@ std::optional<QByteArray> ReadWholeFile(const QString& path, qint64 limit, QStri
     if (file.error() != QFileDevice::NoError) return Refuse(error, file.errorString());
     return bytes;
 #else
-    const QByteArray native = QFile::encodeName(path);
+    return ReadWholeFile(QFile::encodeName(path), limit, error);
+#endif
+}
+
+std::optional<QByteArray> ReadWholeFile(const QByteArray& native, qint64 limit, QString* error)
+{
+#ifdef Q_OS_WIN
+    return ReadWholeFile(QFile::decodeName(native), limit, error);
+#else
     // A device or a FIFO is never opened at all: opening one can wait for a writer or
     // act on the hardware.
     struct stat st {};

@@ -41,7 +41,7 @@ struct TransferRig {
     bool waitingPass = false;
     // What the PC had written to the line, and the progress value, at every yield.
     std::vector<qsizetype> writtenAtYield;
-    std::vector<float> progressAtYield;
+    std::vector<int> progressAtYield;
     // A transfer that would wait for ever is reset after this many passes.
     int passLimit = 200'000;
     bool stalled = false;
