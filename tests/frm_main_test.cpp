@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -214,17 +215,28 @@ TEST_F(MainWindowTest, AboutBoxShowsTheVersionAndClosesWithEnterOrEsc)
 {
     auto window = Start();
     for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
-        QString caption, version;
+        QString caption, version, licence;
         QTimer::singleShot(0, [&] {
             auto* about = dynamic_cast<app::FrmAbout*>(QApplication::activeModalWidget());
             ASSERT_NE(about, nullptr);
             caption = about->windowTitle();
             version = about->lblVersion->text();
+            licence = about->lblLicence->text();
             QTest::keyClick(about, static_cast<Qt::Key>(key));
         });
         window->HelpMenu_About->trigger();  // returns once the box is closed
         EXPECT_EQ(caption, "About Tolvane");
         EXPECT_EQ(version, "Version 1.0.1");
+        EXPECT_TRUE(licence.contains("MIT licence")) << licence.toStdString();
+        // The home page the desktop's metadata gives, as a link.
+        QFile metainfo(TOLVANE_SOURCE_DIR "/data/io.github.tolvane.Tolvane.metainfo.xml");
+        ASSERT_TRUE(metainfo.open(QIODevice::ReadOnly));
+        const QString xml = QString::fromUtf8(metainfo.readAll());
+        const QRegularExpression homepage(R"(<url type="homepage">([^<]+)</url>)");
+        const QString page = homepage.match(xml).captured(1);
+        ASSERT_FALSE(page.isEmpty());
+        EXPECT_TRUE(licence.contains(QString("<a href=\"%1\">%1</a>").arg(page)))
+            << licence.toStdString();
     }
 }
 

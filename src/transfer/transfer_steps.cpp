@@ -73,9 +73,6 @@ void ReceiveImage(request::Context& context, QByteArray& buffer, ReceivedFile& f
 {
     request::TransferState& state = context.state;
     request::Display& display = context.display;
-    // By the time E_LINE's high byte has come, CurrentAddress is past it: a smaller
-    // E_LINE could never be reached.
-    const int smallestEline = layout.elineAddress + 2;
     for (;;) {
         request::ReadChunk(context, buffer);
         if (!buffer.isEmpty()) {
@@ -94,7 +91,7 @@ void ReceiveImage(request::Context& context, QByteArray& buffer, ReceivedFile& f
                                   ReceiveForm(state.EndAddress - layout.start));
                 display.setDetail(request::Detail::EndAddr, ReceiveForm(state.EndAddress - 1));
                 display.setProgressMax(static_cast<float>(state.EndAddress - layout.start + 1));
-                failed = failed || state.EndAddress < smallestEline;
+                failed = failed || state.EndAddress < layout.smallestEline();
             }
             state.CurrentAddress = address + 1;
             // The progress bar refuses a value past its maximum: a failure too.
@@ -136,34 +133,41 @@ void ReceiveImage(request::Context& context, QByteArray& buffer, ReceivedFile& f
 }
 
 void SendImage(request::Context& context, const QString& file, const QByteArray& name,
-               const QByteArray& image, const ImageLayout& layout)
+               const zx81::ProgramImage& program)
 {
-    // An end address beyond 32767 cannot be shown either.
+    // The four shown values are signed 16-bit numbers: no end address beyond 32767.
     constexpr int kLargestEline = 32768;
-    const std::optional<int> eline = zx81::ImageEline(image, layout.elineAddress - layout.start);
-    const int dumpBytes = layout.dumpEnd - layout.start;
-    if (image.size() < dumpBytes || image.size() > kLargestImage || !eline ||
-        *eline < layout.elineAddress + 2 || *eline > kLargestEline ||
-        image.size() < *eline - layout.start) {
+    const ImageLayout& layout = program.layout;
+    const QByteArray& image = program.image;
+    QString refusal = program.failure();
+    if (refusal.isEmpty() && image.size() > kLargestImage)
+        refusal = QStringLiteral("%1, more than the %2 a load can show")
+                      .arg(zx81::BytesText(image.size()))
+                      .arg(kLargestImage);
+    if (refusal.isEmpty() && *program.eline > kLargestEline)
+        refusal = QStringLiteral("E_LINE (%1) lies past %2, the highest a load can show")
+                      .arg(*program.eline)
+                      .arg(kLargestEline);
+    if (!refusal.isEmpty()) {
         const request::Display& shown = context.display;
         ReportFailure(context, kInvalidFile,
                       NoProgramIn(shown.detail(request::Detail::Filepath) +
                                       shown.detail(request::Detail::Filename),
-                                  layout.start == zx81::kZx81ImageStart ? QStringLiteral("ZX81")
-                                                                        : QStringLiteral("ZX80")));
+                                  zx81::MachineName(layout.machine), refusal));
         return;
     }
+    const int eline = *program.eline;
     request::TransferState& state = context.state;
     request::Display& display = context.display;
     const QString fileName = display.detail(request::Detail::Filename);
-    state.EndAddress = *eline;
-    for (int i = 0; i < dumpBytes; ++i)
+    state.EndAddress = eline;
+    for (int i = 0; i < layout.dumpBytes(); ++i)
         display.AppendDumpLine(layout.start + i, static_cast<quint8>(image[i]));
-    const QByteArray data = name + image.left(*eline - layout.start);
+    const QByteArray data = name + program.program();
     display.setDetail(request::Detail::FileLength, SendForm(image.size()));
-    display.setDetail(request::Detail::ProgramLength, SendForm(*eline - layout.start));
+    display.setDetail(request::Detail::ProgramLength, SendForm(eline - layout.start));
     display.setDetail(request::Detail::StartAddr, SendForm(layout.start));
-    display.setDetail(request::Detail::EndAddr, SendForm(*eline - 1));
+    display.setDetail(request::Detail::EndAddr, SendForm(eline - 1));
     display.setProgressMax(static_cast<float>(data.size()));
     display.setStatus(QStringLiteral("Sending..."));
 

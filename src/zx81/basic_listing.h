@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zx81/program_file.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -10,8 +12,6 @@
 // block graphics and the bytes that are no characters kept apart so that each can be
 // written in the form its reader needs.
 namespace zx81 {
-
-enum class Machine { Zx81, Zx80 };
 
 // One place on the listed line.
 struct Glyph {
