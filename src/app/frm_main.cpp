@@ -467,11 +467,13 @@ void FrmMain::Form_Load()
     show();
     // Centred on the area windows may take, by its frame once the window manager has
     // given it one.
-    ui::PlaceWhenFramed(*this, nullptr, [this](const QSize& frame) {
-        const QRect available = ui::AvailableArea(*this);
-        return QPoint(available.left() + (available.width() - frame.width()) / 2,
-                      available.top() + (available.height() - frame.height()) / 2);
-    });
+    if (!services_.placedByUser) {
+        ui::PlaceWhenFramed(*this, nullptr, [this](const QSize& frame) {
+            const QRect available = ui::AvailableArea(*this);
+            return QPoint(available.left() + (available.width() - frame.width()) / 2,
+                          available.top() + (available.height() - frame.height()) / 2);
+        });
+    }
     if (stored.showOptions) OptionsMenu_FilePath_Click();
     frmPrintout_->form();  // loaded hidden; its load steps read the printout
     if (stored.showPrintout) OptionsMenu_Printout_Click();

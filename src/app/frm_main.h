@@ -50,6 +50,8 @@ struct Services {
     std::function<void(const QString&)> reportLink = {};
     // The executable's own directory (an installed program's bin/).
     QString executableDir = {};
+    // The user placed the main window (the toolkit's -qwindowgeometry): it is not centred.
+    bool placedByUser = false;
     // Where the serial devices are, and the kernel's own among them, for File > Serial
     // Port: the system's unless given.
     QString devDir = QStringLiteral("/dev");

@@ -49,11 +49,10 @@ std::unique_ptr<QFile> NoFile(QString* error, const QString& why)
     return nullptr;
 }
 
-// path opened for reading when it is a regular file, and its size as opened; on POSIX the
-// open never waits for a writer.
+#ifdef Q_OS_WIN
+// path opened for reading when it is a regular file, and its size as opened.
 std::unique_ptr<QFile> OpenRegularFile(const QString& path, qint64* size, QString* error)
 {
-#ifdef Q_OS_WIN
     // No FIFOs or devices live among the files here: the kind of file is known by name.
     const QFileInfo info(path);
     if (info.exists() && info.isDir()) return NoFile(error, qt_error_string(EISDIR));
@@ -62,10 +61,13 @@ std::unique_ptr<QFile> OpenRegularFile(const QString& path, qint64* size, QStrin
     if (!file->open(QIODevice::ReadOnly)) return NoFile(error, file->errorString());
     *size = file->size();
     return file;
+}
 #else
-    const QByteArray native = QFile::encodeName(path);
-    // A device or a FIFO is never opened at all: opening one can wait for a writer or
-    // act on the hardware.
+// The file of that name in the system's bytes opened for reading when it is a regular
+// file, and its size as opened. A device or a FIFO is never opened at all: opening one
+// can wait for a writer or act on the hardware.
+std::unique_ptr<QFile> OpenRegularFile(const QByteArray& native, qint64* size, QString* error)
+{
     struct stat st {};
     if (::stat(native.constData(), &st) != 0) return NoFile(error, qt_error_string(errno));
     if (const auto refusal = NotReadable(st)) return NoFile(error, *refusal);
@@ -81,7 +83,29 @@ std::unique_ptr<QFile> OpenRegularFile(const QString& path, qint64* size, QStrin
     if (const auto refusal = NotReadable(st)) return NoFile(error, *refusal);
     *size = st.st_size;
     return file;
+}
+
+std::unique_ptr<QFile> OpenRegularFile(const QString& path, qint64* size, QString* error)
+{
+    return OpenRegularFile(QFile::encodeName(path), size, error);
+}
 #endif
+
+// The whole of an opened file that says it holds size bytes, at most limit.
+std::optional<QByteArray> ReadOpened(QFile& file, qint64 size, qint64 limit, QString* error)
+{
+    if (size > limit) return Refuse(error, qt_error_string(EFBIG));
+    // The size the system gives is read in one go; a file that says less than it holds
+    // (some say 0) is read on to its end, never past limit + 1 bytes.
+    QByteArray bytes = file.read(std::min<qint64>(limit + 1, size + 1));
+    while (file.error() == QFileDevice::NoError && bytes.size() <= limit) {
+        const QByteArray more = file.read(std::min<qint64>(kReadChunk, limit + 1 - bytes.size()));
+        if (more.isEmpty()) break;
+        bytes += more;
+    }
+    if (file.error() != QFileDevice::NoError) return Refuse(error, file.errorString());
+    if (bytes.size() > limit) return Refuse(error, qt_error_string(EFBIG));
+    return bytes;
 }
 
 }  // namespace
@@ -91,18 +115,19 @@ std::optional<QByteArray> ReadWholeFile(const QString& path, qint64 limit, QStri
     qint64 size = 0;
     const std::unique_ptr<QFile> file = OpenRegularFile(path, &size, error);
     if (!file) return std::nullopt;
-    if (size > limit) return Refuse(error, qt_error_string(EFBIG));
-    // The size the system gives is read in one go; a file that says less than it holds
-    // (some say 0) is read on to its end, never past limit + 1 bytes.
-    QByteArray bytes = file->read(std::min<qint64>(limit + 1, size + 1));
-    while (file->error() == QFileDevice::NoError && bytes.size() <= limit) {
-        const QByteArray more = file->read(std::min<qint64>(kReadChunk, limit + 1 - bytes.size()));
-        if (more.isEmpty()) break;
-        bytes += more;
-    }
-    if (file->error() != QFileDevice::NoError) return Refuse(error, file->errorString());
-    if (bytes.size() > limit) return Refuse(error, qt_error_string(EFBIG));
-    return bytes;
+    return ReadOpened(*file, size, limit, error);
+}
+
+std::optional<QByteArray> ReadWholeFile(const QByteArray& native, qint64 limit, QString* error)
+{
+#ifdef Q_OS_WIN
+    return ReadWholeFile(QFile::decodeName(native), limit, error);
+#else
+    qint64 size = 0;
+    const std::unique_ptr<QFile> file = OpenRegularFile(native, &size, error);
+    if (!file) return std::nullopt;
+    return ReadOpened(*file, size, limit, error);
+#endif
 }
 
 std::optional<QByteArray> ReadLeadingLines(const QString& path, int lines, qint64 limit,

@@ -25,6 +25,10 @@ inline constexpr qint64 kLongestSettingsFile = 64 * 1024;
 // longer than limit is refused without being read, since no reader can use more.
 std::optional<QByteArray> ReadWholeFile(const QString& path, qint64 limit,
                                         QString* error = nullptr);
+// The same for a name in the system's own bytes, which need not be valid UTF-8 (a name
+// given on the command line).
+std::optional<QByteArray> ReadWholeFile(const QByteArray& nativePath, qint64 limit,
+                                        QString* error = nullptr);
 
 // The start of a regular file up to the end of its first `lines` lines (a CR, an LF or
 // CR LF ends a line), read no further than that; the whole file when it has fewer. For a
