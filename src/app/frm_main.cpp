@@ -400,8 +400,8 @@ void FrmMain::OnDisplayChanged(request::Display::Field field, request::Detail wh
         break;
     }
     case Field::Progress:
-        ProgressBar1->setRange(qRound(display_.progressMin()), qRound(display_.progressMax()));
-        ProgressBar1->setValue(qRound(display_.progressValue()));
+        ProgressBar1->setRange(display_.progressMin(), display_.progressMax());
+        ProgressBar1->setValue(display_.progressValue());
         break;
     case Field::Outcome: {
         ShowOnLastTransferLine(display_.outcome());

@@ -74,7 +74,7 @@ void Dispatcher::OnComm(port::PortEvent event)
 
     // End of the burst.
     context_.display.setStatus(QString());
-    (void)context_.display.setProgressValue(0);
+    context_.display.setProgressValue(0);
     state.LinkState = kLinkIdle;
     state.AbortFlag = false;
     while (!port.readAll().isEmpty()) {

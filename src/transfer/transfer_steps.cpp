@@ -90,14 +90,15 @@ void ReceiveImage(request::Context& context, QByteArray& buffer, ReceivedFile& f
                 display.setDetail(request::Detail::ProgramLength,
                                   ReceiveForm(state.EndAddress - layout.start));
                 display.setDetail(request::Detail::EndAddr, ReceiveForm(state.EndAddress - 1));
-                display.setProgressMax(static_cast<float>(state.EndAddress - layout.start + 1));
-                failed = failed || state.EndAddress < layout.smallestEline();
+                // An E_LINE that CurrentAddress, already past it, can never reach ends the
+                // save here.
+                if (state.EndAddress < layout.smallestEline())
+                    failed = true;
+                else
+                    display.setProgressMax(state.EndAddress - layout.start + 1);
             }
             state.CurrentAddress = address + 1;
-            // The progress bar refuses a value past its maximum: a failure too.
-            failed = !display.setProgressValue(
-                         static_cast<float>(state.CurrentAddress - layout.start)) ||
-                     failed;
+            display.setProgressValue(state.CurrentAddress - layout.start);
             if (failed) {
                 const QString reason = written
                                            ? QStringLiteral(
@@ -168,7 +169,7 @@ void SendImage(request::Context& context, const QString& file, const QByteArray&
     display.setDetail(request::Detail::ProgramLength, SendForm(eline - layout.start));
     display.setDetail(request::Detail::StartAddr, SendForm(layout.start));
     display.setDetail(request::Detail::EndAddr, SendForm(eline - 1));
-    display.setProgressMax(static_cast<float>(data.size()));
+    display.setProgressMax(static_cast<int>(data.size()));
     display.setStatus(QStringLiteral("Sending..."));
 
     for (qsizetype i = 0; i < data.size(); ++i) {
@@ -180,7 +181,7 @@ void SendImage(request::Context& context, const QString& file, const QByteArray&
                               .arg(fileName));
             return;
         }
-        (void)display.setProgressValue(static_cast<float>(i + 1));
+        display.setProgressValue(static_cast<int>(i + 1));
         // The port holds the writes back to the line's pace: no sleep is needed here.
         context.serveEvents();
         if (state.AbortFlag && i + 1 < data.size()) {

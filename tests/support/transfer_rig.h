@@ -38,7 +38,7 @@ struct TransferRig {
     int yields = 0;
     // What the PC had written to the line, and the progress value, at every yield.
     std::vector<qsizetype> writtenAtYield;
-    std::vector<float> progressAtYield;
+    std::vector<int> progressAtYield;
     // A transfer that would wait for ever is reset after this many passes.
     int passLimit = 200'000;
     bool stalled = false;
