@@ -1,5 +1,6 @@
 #include "port/qt_serial_port.h"
 
+#include "port/device_access.h"
 #include "port/device_holder.h"
 
 #include <QEvent>
@@ -50,7 +51,8 @@ LinkStatus Refusal(const QSerialPort& port, const QString& device)
                     holder ? *holder : QStringLiteral("in use by another program")};
         }
         if (status.reason == qt_error_string(EACCES))
-            status.reason += QStringLiteral("; the user must be in the dialout group");
+            if (const auto advice = PermissionAdvice(device))
+                status.reason += QStringLiteral("; ") + *advice;
 #endif
         return status;
     default:
@@ -125,7 +127,15 @@ bool QtSerialPort::tryOpen()
 
 void QtSerialPort::reopen()
 {
-    if (port_.isOpen() || !mayReopen()) return;
+    if (port_.isOpen()) return;
+    if (const auto holder = heldBy()) {
+        // Told only once the device is there again: until then it is simply not present.
+        // A device picked while a transfer ran was never open: it is not "back".
+        if (QFileInfo::exists(status_.device))
+            setStatus(status_.state == LinkState::Closed ? LinkState::Closed : LinkState::Held,
+                      *holder);
+        return;
+    }
     if (tryOpen()) setDtr(true);
 }
 
@@ -136,11 +146,15 @@ void QtSerialPort::useDevice(const QString& deviceName)
     if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
     port_.setPortName(deviceName);
     status_ = {LinkState::Closed, deviceName, {}};  // told once the new one is tried
-    if (mayReopen() && tryOpen()) {
+    const auto holder = heldBy();
+    if (!holder && tryOpen()) {
         setDtr(true);
         return;
     }
-    if (status_.state == LinkState::Closed) statusChanged();  // waits for the transfer
+    if (holder) {
+        status_.reason = *holder;  // waits for the transfer the change cut
+        statusChanged();
+    }
     watch();
 }
 

@@ -29,6 +29,7 @@ public:
     void waitForInput(int msecs) override;
     LinkStatus linkStatus() const override { return status_; }
     void useDevice(const QString& deviceName) override;
+    void lookAgain() override { reopen(); }
 
     bool isOpen() const { return port_.isOpen(); }
     const QString& deviceName() const { return status_.device; }
