@@ -85,6 +85,17 @@ const TextTables& TablesFor(Machine machine)
     return machine == Machine::Zx81 ? zx81 : zx80;
 }
 
+bool HoldsByteEscape(QStringView text)
+{
+    for (qsizetype at = text.indexOf(u'{'); at >= 0 && at + 3 < text.size();
+         at = text.indexOf(u'{', at + 1)) {
+        bool ok = false;
+        static_cast<void>(text.mid(at + 1, 2).toInt(&ok, 16));
+        if (ok && text[at + 3] == u'}') return true;
+    }
+    return false;
+}
+
 bool IsWordCharacter(QChar c)
 {
     return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
@@ -119,12 +130,14 @@ public:
     std::optional<Fault> read(Bytes& out)
     {
         while (at_ < text_.size()) {
-            if (mode_ == Mode::Code && keyword(out)) {
+            if ((mode_ == Mode::Code || machineCodeRem_) && keyword(out)) {
                 if (!faultMessage_.isEmpty()) return Fault{faultAt_, faultMessage_};
                 continue;
             }
-            if (mode_ != Mode::Code && machine_ == Machine::Zx80 && zx80KeyToken(out)) continue;
-            if (mode_ == Mode::String && machine_ == Machine::Zx81 &&
+            if (mode_ != Mode::Code && !machineCodeRem_ && machine_ == Machine::Zx80 &&
+                zx80KeyToken(out))
+                continue;
+            if ((mode_ == Mode::String || machineCodeRem_) && machine_ == Machine::Zx81 &&
                 text_.mid(at_, 2) == QStringLiteral("\"\"")) {
                 out.add(kZx81QuoteImage, at_);
                 at_ += 2;
@@ -146,7 +159,7 @@ private:
             const qsizetype length = match(word);
             if (length == 0) continue;
             const bool command = word.code >= kFirstCommand;
-            if (command && !keywordMode_) {
+            if (command && !keywordMode_ && mode_ == Mode::Code) {
                 faultAt_ = at_;
                 faultMessage_ = QStringLiteral(
                                     "a keyword where none may stand: %1 (the %2 takes "
@@ -159,7 +172,11 @@ private:
             suppressLeading_ = word.form.trailing;
             const quint8 then = machine_ == Machine::Zx81 ? kZx81Then : kZx80Then;
             keywordMode_ = word.code == then;
-            if (word.code == (machine_ == Machine::Zx81 ? kZx81Rem : kZx80Rem)) mode_ = Mode::Rem;
+            if (mode_ == Mode::Code &&
+                word.code == (machine_ == Machine::Zx81 ? kZx81Rem : kZx80Rem)) {
+                mode_ = Mode::Rem;
+                machineCodeRem_ = HoldsByteEscape(QStringView(text_).mid(at_));
+            }
             return true;
         }
         return false;
@@ -175,16 +192,19 @@ private:
             ++at;
         }
         if (!QStringView(text_).mid(at).startsWith(word.text)) return 0;
-        const bool wordLike = IsWordCharacter(word.text.front());
-        // A word keyword straight after a letter or digit is part of a name.
-        if (wordLike && !leading && at > 0 && IsWordCharacter(text_[at - 1])) return 0;
+        // A word keyword straight after a letter or digit is part of a name; machine code
+        // has no names.
+        const bool names = mode_ == Mode::Code;
+        if (names && IsWordCharacter(word.text.front()) && !leading && at > 0 &&
+            IsWordCharacter(text_[at - 1]))
+            return 0;
         at += word.text.size();
         if (word.form.trailing) {
             if (at < text_.size()) {
                 if (text_[at] != u' ') return 0;
                 ++at;
             }
-        } else if (IsWordCharacter(word.text.back()) && at < text_.size() &&
+        } else if (names && IsWordCharacter(word.text.back()) && at < text_.size() &&
                    IsWordCharacter(text_[at])) {
             return 0;  // PI or RND at the start of a longer name
         }
@@ -192,11 +212,14 @@ private:
     }
 
     // In a ZX80 string or REM the shifted keys still give their tokens: the signs as
-    // they stand, THEN, TO, NOT, AND and OR as letters (no key types them there).
+    // they stand (a "**" there is taken for two stars), THEN, TO, NOT, AND and OR as
+    // letters (no key types them there).
     bool zx80KeyToken(Bytes& out)
     {
         for (const KeywordEntry& word : tables_.keywords) {
-            if (word.code > kZx80LastKeyToken || IsWordCharacter(word.text.front())) continue;
+            if (word.code > kZx80LastKeyToken || IsWordCharacter(word.text.front()) ||
+                word.text.size() > 1)
+                continue;
             if (!QStringView(text_).mid(at_).startsWith(word.text)) continue;
             out.add(word.code, at_);
             at_ += word.text.size();
@@ -293,6 +316,9 @@ private:
     Mode mode_ = Mode::Code;
     bool suppressLeading_ = true;  // the line's first keyword follows the number's space
     bool keywordMode_ = true;
+    // A REM that holds a byte written {XX} holds machine code, not typed text: LIST wrote
+    // its bytes that are keywords as keywords, and they are read back as their tokens.
+    bool machineCodeRem_ = false;
     qsizetype faultAt_ = 0;
     QString faultMessage_;
 };
