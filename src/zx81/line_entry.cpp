@@ -300,8 +300,10 @@ private:
     void put(Bytes& out, quint8 code, qsizetype origin)
     {
         out.add(code, origin);
-        const bool space = code == kSpace;
-        if (!space) suppressLeading_ = false;
+        // Only a plain space and the cursor's code (which LIST prints as the cursor) leave
+        // the keyword spacing as it was.
+        const quint8 cursor = machine_ == Machine::Zx81 ? kZx81CursorCode : kZx80CursorCode;
+        if (code != kSpace && code != cursor) suppressLeading_ = false;
         // The editor's cursor stays K while nothing but codes below "A" has been typed.
         if (code >= kFirstLetter) keywordMode_ = false;
         const quint8 quote = machine_ == Machine::Zx81 ? kZx81Quote : kZx80Quote;
