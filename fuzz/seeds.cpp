@@ -106,7 +106,7 @@ std::vector<QByteArray> DispatcherSeeds()
     patient.answers = {1, 2, 4, 6};
     fuzz::DispatcherScene hasty = patient;
     hasty.patience = 0;
-    hasty.flags = fuzz::DispatcherScene::kOneBytePerRaise | fuzz::DispatcherScene::kModalMessages;
+    hasty.flags = fuzz::DispatcherScene::kOneByteAtATime | fuzz::DispatcherScene::kModalMessages;
     fuzz::DispatcherScene missing = patient;  // every dialog picks a missing directory
     missing.answers = {8, 8, 8, 8};
     fuzz::DispatcherScene pathMode = patient;

@@ -91,8 +91,8 @@ FrmMain::FrmMain(Services services, request::Handlers handlers) : services_(std:
         .settings = settings_,
         .display = display_,
         .options = *frmOptions_,
-        .dialogs = services_.dialogs,
-        .messages = services_.messages,
+        .dialogs = dialogs_,
+        .messages = messages_,
         .yield = services_.yield,
         .loadPrintout = [this] { frmPrintout_->LoadPrintout(); },
         .clock = services_.clock,
@@ -561,6 +561,8 @@ void FrmMain::OptionsMenu_Listing_Click()
 
 void FrmMain::HelpMenu_About_Click()
 {
+    // A transfer that yielded to the menu waits until the box is closed.
+    const request::LinkHold hold(services_.port, state_);
     FrmAbout about(this);
     about.exec();
 }

@@ -4,6 +4,7 @@
 #include "request/context.h"
 #include "request/dispatcher.h"
 #include "request/display.h"
+#include "request/link_hold.h"
 #include "ui/placement.h"
 
 #include <QMainWindow>
@@ -139,6 +140,9 @@ private:
     request::TransferState state_;
     request::SharedSettings settings_;
     request::Display display_;
+    // What the requests show, holding the link while it is open.
+    request::HeldLinkDialogs dialogs_{services_.dialogs, services_.port, state_};
+    request::HeldLinkMessages messages_{services_.messages, services_.port, state_};
     std::unique_ptr<options::FrmOptions> frmOptions_;
     std::unique_ptr<request::Context> context_;
     std::unique_ptr<printer::PrintoutWindow> frmPrintout_;

@@ -12,6 +12,7 @@
 
 #ifdef Q_OS_UNIX
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <cerrno>
 #endif
 
@@ -113,6 +114,8 @@ bool QtSerialPort::tryOpen()
         return false;
     }
     losing_ = false;
+    lineDtr_.reset();
+    modemLines_ = true;
     // The port reads through notifiers of its own; a hang-up is seen there first.
     for (QSocketNotifier* notifier : port_.findChildren<QSocketNotifier*>())
         notifier->installEventFilter(this);
@@ -197,7 +200,23 @@ bool QtSerialPort::eventFilter(QObject* watched, QEvent* event)
 
 void QtSerialPort::setDtr(bool raised)
 {
-    if (port_.isOpen()) port_.setDataTerminalReady(raised);
+    dtr_ = raised;
+    if (!port_.isOpen() || lineDtr_ == raised) return;
+    lineDtr_ = raised;
+    if (!modemLines_) return;
+#ifdef Q_OS_UNIX
+    // One request to the driver. The toolkit's call reads the modem lines back first (on a
+    // USB adapter a second control transfer) and words every refusal as an error.
+    int line = TIOCM_DTR;
+    if (::ioctl(port_.handle(), raised ? TIOCMBIS : TIOCMBIC, &line) == 0) return;
+    if (errno == ENOTTY || errno == EINVAL) modemLines_ = false;
+#else
+    if (!port_.setDataTerminalReady(raised) &&
+        port_.error() == QSerialPort::UnsupportedOperationError) {
+        modemLines_ = false;
+        port_.clearError();
+    }
+#endif
 }
 
 qint64 QtSerialPort::bytesWaiting()

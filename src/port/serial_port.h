@@ -20,7 +20,11 @@ public:
     virtual ~SerialPort() = default;
 
     virtual bool open() = 0;
+    // Raises or lowers DTR, which lets the emulated machine send or holds it. Setting the
+    // line as it already stands costs nothing.
     virtual void setDtr(bool raised) = 0;
+    // Whether DTR was last set raised.
+    virtual bool dtr() const = 0;
     // Bytes waiting in the receive buffer.
     virtual qint64 bytesWaiting() = 0;
     // Every waiting byte, removed from the receive buffer; empty when none waits.

@@ -27,13 +27,10 @@ void ReportFailure(request::Context& context, const QString& text, const QString
 
 void YieldPass(request::Context& context, bool waitingForPeer)
 {
-    if (!waitingForPeer) {
+    if (waitingForPeer)
+        context.yield();
+    else
         context.serveEvents();
-        return;
-    }
-    context.port.setDtr(true);
-    context.yield();
-    context.port.setDtr(false);
 }
 
 qsizetype NameEnd(const QByteArray& bytes)
@@ -113,8 +110,10 @@ void ReceiveImage(request::Context& context, QByteArray& buffer, ReceivedFile& f
         }
         const bool done = state.CurrentAddress == state.EndAddress;
         YieldPass(context, buffer.isEmpty() && !done);
-        const QString fileName = QFileInfo(file.path()).fileName();
         if (done) {
+            // The machine has sent its program; it waits while the file is put in place.
+            context.port.setDtr(false);
+            const QString fileName = QFileInfo(file.path()).fileName();
             if (file.complete()) {
                 state.TransferredFile = file.path();
                 display.setOutcome(SavedOutcome(fileName, state.TransferPath, file.size()));
@@ -126,7 +125,8 @@ void ReceiveImage(request::Context& context, QByteArray& buffer, ReceivedFile& f
         }
         if (state.AbortFlag) {
             file.abandon();
-            display.setOutcome(SaveResetOutcome(fileName, file.hadOldFile(), file.size()));
+            display.setOutcome(SaveResetOutcome(QFileInfo(file.path()).fileName(),
+                                                file.hadOldFile(), file.size()));
             buffer.clear();
             return;
         }
@@ -172,6 +172,8 @@ void SendImage(request::Context& context, const QString& file, const QByteArray&
     display.setProgressMax(static_cast<int>(data.size()));
     display.setStatus(QStringLiteral("Sending..."));
 
+    // The PC reads nothing while it sends.
+    context.port.setDtr(false);
     for (qsizetype i = 0; i < data.size(); ++i) {
         if (!context.port.writeByte(data[i])) {
             ReportFailure(context, kInvalidFile,
