@@ -63,7 +63,7 @@ TEST(FailedSave, TheRestOfTheProgramIsDroppedNotReadAsCommands)
          Fault::MissingDirectory,
          {}},
     };
-    for (auto pacing : {SimulatedPeer::Pacing::Instant, SimulatedPeer::Pacing::OneBytePerRaise}) {
+    for (auto pacing : {SimulatedPeer::Pacing::Instant, SimulatedPeer::Pacing::OneByteAtATime}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message()
                          << c.what << (pacing == SimulatedPeer::Pacing::Instant ? "" : ", slow"));

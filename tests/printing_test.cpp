@@ -52,7 +52,7 @@ TEST(Printing, AWholeLineInTheBufferIsPrintedWithoutTouchingThePort)
 
 TEST(Printing, CollectsTheLineFromTheLinkAndLeavesWhatFollowsIt)
 {
-    for (auto pacing : {SimulatedPeer::Pacing::Instant, SimulatedPeer::Pacing::OneBytePerRaise}) {
+    for (auto pacing : {SimulatedPeer::Pacing::Instant, SimulatedPeer::Pacing::OneByteAtATime}) {
         PrintoutRig rig(pacing);
         FakeTime time(rig, 5'000'000);
         QByteArray buffer = WireLine(Line({{7, 1}})).left(3);  // the rest is still on the wire

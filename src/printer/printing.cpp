@@ -16,8 +16,9 @@ const QByteArray kLineHeader("\x31\x1B\x4C\x00\x01", 5);
 // for a line from spinning a core while the link is quiet.
 constexpr int kPassWaitMs = 5;
 
-// Collects bytes until buffer holds count of them. False when the link fell idle: a
-// whole-second reading more than one second past the last activity.
+// Collects bytes, DTR raised, until buffer holds count of them. False when the link fell
+// idle: a whole-second reading more than one second past the last activity; DTR is then
+// low, as the PC reads no more.
 bool WaitForBytes(request::Context& context, QByteArray& buffer, qsizetype count, qint64& idleClock)
 {
     port::SerialPort& port = context.port;
@@ -26,8 +27,10 @@ bool WaitForBytes(request::Context& context, QByteArray& buffer, qsizetype count
         if (port.bytesWaiting() == 0) port.waitForInput(kPassWaitMs);
         if (port.bytesWaiting() > 0) idleClock = context.clock();
         buffer += port.readAll();
-        port.setDtr(false);
-        if (context.clock() - idleClock > 1) return false;
+        if (context.clock() - idleClock > 1) {
+            port.setDtr(false);
+            return false;
+        }
     }
     return true;
 }
@@ -52,8 +55,12 @@ void Printing(request::Context& context, QByteArray& buffer)
         buffer.clear();  // the partial line is never printed
         return;
     }
+    // The machine waits while the line is added; a byte it had started by then (the
+    // next line's ESC) is the dispatcher's with the rest.
+    context.port.setDtr(false);
     AddToBitmap(context, buffer);
     buffer.remove(0, kColumnsPerLine);
+    buffer += context.port.readAll();
 }
 
 }  // namespace printer

@@ -136,7 +136,10 @@ struct Context {
     std::chrono::milliseconds failedSaveSilence = kFailedSaveSilence;
 };
 
-// Raise DTR, append every waiting byte to buffer, lower DTR. Never waits or yields.
+// Raise DTR, append every waiting byte to buffer. Never waits or yields. DTR stays raised
+// while the PC keeps reading: the emulated machine's bytes wait in the port's buffer
+// between reads. Whatever will not read for a while (a dialog, a message box, a file put
+// in place, a long draw, the end of the burst) lowers it first.
 void ReadChunk(Context& context, QByteArray& buffer);
 
 // The application title, caption of general message boxes.

@@ -27,13 +27,10 @@ void ReportFailure(request::Context& context, const QString& text, const QString
 
 void YieldPass(request::Context& context, bool waitingForPeer)
 {
-    if (!waitingForPeer) {
+    if (waitingForPeer)
+        context.yield();
+    else
         context.serveEvents();
-        return;
-    }
-    context.port.setDtr(true);
-    context.yield();
-    context.port.setDtr(false);
 }
 
 qsizetype NameEnd(const QByteArray& bytes)
@@ -90,14 +87,15 @@ void ReceiveImage(request::Context& context, QByteArray& buffer, ReceivedFile& f
                 display.setDetail(request::Detail::ProgramLength,
                                   ReceiveForm(state.EndAddress - layout.start));
                 display.setDetail(request::Detail::EndAddr, ReceiveForm(state.EndAddress - 1));
-                display.setProgressMax(static_cast<float>(state.EndAddress - layout.start + 1));
-                failed = failed || state.EndAddress < layout.smallestEline();
+                // An E_LINE that CurrentAddress, already past it, can never reach ends the
+                // save here.
+                if (state.EndAddress < layout.smallestEline())
+                    failed = true;
+                else
+                    display.setProgressMax(state.EndAddress - layout.start + 1);
             }
             state.CurrentAddress = address + 1;
-            // The progress bar refuses a value past its maximum: a failure too.
-            failed = !display.setProgressValue(
-                         static_cast<float>(state.CurrentAddress - layout.start)) ||
-                     failed;
+            display.setProgressValue(state.CurrentAddress - layout.start);
             if (failed) {
                 const QString reason = written
                                            ? QStringLiteral(
@@ -112,8 +110,10 @@ void ReceiveImage(request::Context& context, QByteArray& buffer, ReceivedFile& f
         }
         const bool done = state.CurrentAddress == state.EndAddress;
         YieldPass(context, buffer.isEmpty() && !done);
-        const QString fileName = QFileInfo(file.path()).fileName();
         if (done) {
+            // The machine has sent its program; it waits while the file is put in place.
+            context.port.setDtr(false);
+            const QString fileName = QFileInfo(file.path()).fileName();
             if (file.complete()) {
                 state.TransferredFile = file.path();
                 display.setOutcome(SavedOutcome(fileName, state.TransferPath, file.size()));
@@ -125,7 +125,8 @@ void ReceiveImage(request::Context& context, QByteArray& buffer, ReceivedFile& f
         }
         if (state.AbortFlag) {
             file.abandon();
-            display.setOutcome(SaveResetOutcome(fileName, file.hadOldFile(), file.size()));
+            display.setOutcome(SaveResetOutcome(QFileInfo(file.path()).fileName(),
+                                                file.hadOldFile(), file.size()));
             buffer.clear();
             return;
         }
@@ -168,9 +169,11 @@ void SendImage(request::Context& context, const QString& file, const QByteArray&
     display.setDetail(request::Detail::ProgramLength, SendForm(eline - layout.start));
     display.setDetail(request::Detail::StartAddr, SendForm(layout.start));
     display.setDetail(request::Detail::EndAddr, SendForm(eline - 1));
-    display.setProgressMax(static_cast<float>(data.size()));
+    display.setProgressMax(static_cast<int>(data.size()));
     display.setStatus(QStringLiteral("Sending..."));
 
+    // The PC reads nothing while it sends.
+    context.port.setDtr(false);
     for (qsizetype i = 0; i < data.size(); ++i) {
         if (!context.port.writeByte(data[i])) {
             ReportFailure(context, kInvalidFile,
@@ -180,7 +183,7 @@ void SendImage(request::Context& context, const QString& file, const QByteArray&
                               .arg(fileName));
             return;
         }
-        (void)display.setProgressValue(static_cast<float>(i + 1));
+        display.setProgressValue(static_cast<int>(i + 1));
         // The port holds the writes back to the line's pace: no sleep is needed here.
         context.serveEvents();
         if (state.AbortFlag && i + 1 < data.size()) {

@@ -22,10 +22,9 @@ void ReportFailure(request::Context& context, QByteArray& buffer, const QString&
                    const QString& reason = {});
 void ReportFailure(request::Context& context, const QString& text, const QString& reason = {});
 
-// One pass's turn of the event loop. While the transfer waits for the emulated machine,
-// DTR stays raised through a yield that may sleep until the next event, so that the next
-// byte can start during the wait and the line is kept busy. With work in hand DTR stays
-// low and the waiting events are served without sleeping.
+// One pass's turn of the event loop, DTR left as the pass's read left it (raised): while
+// the transfer waits for the emulated machine, a yield that may sleep until the next
+// event; with work in hand the waiting events are served without sleeping.
 void YieldPass(request::Context& context, bool waitingForPeer);
 
 // Index of the cassette name's last byte (the first byte of 128 or more), or -1.

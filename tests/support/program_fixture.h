@@ -36,6 +36,9 @@ protected:
     std::function<qint64()> clock;
     // Told each change of the link's state, as the terminal is.
     std::function<void(const QString&)> reportLink;
+    // The serial devices File > Serial Port offers: the system's unless set.
+    QString deviceDir;
+    std::function<QList<port::SerialDevice>()> kernelDevices;
 };
 
 // A command byte from the emulated machine and what follows it.
