@@ -6,7 +6,7 @@
 #include "app/port_choice.h"
 #include "app/qt_dialogs.h"
 #include "app/single_instance.h"
-#include "platform/idle_clock.h"
+#include "platform/clock.h"
 #include "platform/paths.h"
 #include "port/event_pump.h"
 #include "port/qt_serial_port.h"
@@ -161,7 +161,6 @@ int main(int argc, char** argv)
     QApplication::setFont(font);
 
     const QString programDir = platform::ProgramDir();
-    const platform::IdleClock clock;
     const QString settingsPath = platform::SettingsFilePath();
     port::QtSerialPort port(
         app::ChooseDevice(commandLine.port, app::LoadPortChoice(app::PortChoicePath(settingsPath)),
@@ -175,7 +174,7 @@ int main(int argc, char** argv)
         .programDir = platform::ProgramDataDir(programDir, zx81::kListingCodeFile),
         .settingsPath = settingsPath,
         .yield = port::YieldToEventLoop,
-        .clock = [&clock] { return clock.seconds(); },
+        .clock = platform::SteadyClock,
         .endProgram = [] { QApplication::quit(); },
         .firstDefaultDir = platform::FirstDefaultDir(),
         // The link's state also goes to the terminal, once per change.
