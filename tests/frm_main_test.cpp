@@ -35,7 +35,7 @@ protected:
     {
         auto window = std::make_unique<app::FrmMain>(
             app::Services{peer, dialogs, messages, dir.path(), iniPath(), [] { ProcessEvents(); },
-                          [] { return qint64(1000); }, [this] { ++ends; }},
+                          [] { return std::chrono::milliseconds(1'000'000); }, [this] { ++ends; }},
             app::CommandTable());
         window->Form_Load();
         return window;
