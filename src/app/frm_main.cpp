@@ -102,17 +102,17 @@ FrmMain::FrmMain(Services services, request::Handlers handlers) : services_(std:
     frmPrintout_->setWindowIcon(ui::AppIcon());
     dispatcher_ = std::make_unique<request::Dispatcher>(*context_, std::move(handlers));
 
-    frmListing_ = std::make_unique<viewer::FrmListing>();
+    frmListing_ = std::make_unique<viewer::FrmListing>(&services_.dialogs, &services_.messages);
     frmListing_->setWindowIcon(ui::AppIcon());
+    frmListing_->startDir = [this] { return settings_.DefaultPath; };
     context_->requestEnded = [this](int command) {
         if (const auto path = viewer::TransferredProgramPath(command, state_))
             frmListing_->ShowTransferred(*path);
     };
     connect(
         frmOptions_->File1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-            frmListing_->ShowFile(
+            ShowInListing(
                 QDir::toNativeSeparators(QDir(frmOptions_->File1->path()).filePath(item->text())));
-            OptionsMenu_Listing_Click();
         });
 
     display_.setChangeHook([this](request::Display::Field field, request::Detail which,
@@ -484,6 +484,12 @@ ui::Placement FrmMain::Beside(const QWidget& window, ui::Side side) const
                 others.push_back(other->frameGeometry());
         return ui::PlaceBeside(frameGeometry(), own, ui::AvailableArea(*this), side, others);
     };
+}
+
+void FrmMain::ShowInListing(const QString& path)
+{
+    frmListing_->ShowFile(path);
+    OptionsMenu_Listing_Click();
 }
 
 void FrmMain::OptionsMenu_Listing_Click()

@@ -68,6 +68,8 @@ public:
     void OptionsMenu_FilePath_Click();
     void OptionsMenu_Printout_Click();
     void OptionsMenu_Listing_Click();
+    // The program file at path in the Program Listing window, which is shown.
+    void ShowInListing(const QString& path);
     void HelpMenu_About_Click();
     // File > Serial Port: moves the link to that device and remembers the choice.
     void SerialPortMenu_Choose(const QString& device);

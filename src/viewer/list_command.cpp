@@ -1,5 +1,6 @@
 #include "viewer/list_command.h"
 
+#include "viewer/listing_page.h"
 #include "viewer/read_program_file.h"
 
 #include <QFile>
@@ -65,9 +66,8 @@ std::optional<int> RunListCommand(const QStringList& arguments, QIODevice& out, 
         const QString& reason = report.failure;
         if (report.imageRead) {
             if (i > 0) Write(out, QStringLiteral("\n"));
-            Write(out, QStringLiteral("File: %1\n").arg(file));
-            Write(out, zx81::ReportText(report,
-                                        ascii ? zx81::TextForm::Ascii : zx81::TextForm::Unicode));
+            Write(out, ListingFileText(file, report,
+                                       ascii ? zx81::TextForm::Ascii : zx81::TextForm::Unicode));
         }
         if (!reason.isEmpty()) {
             Write(err, QStringLiteral("tolvane: %1: %2\n").arg(file, reason));
