@@ -224,9 +224,7 @@ TEST_F(Listing, SaveAsTextWritesWhatTheListCommandPrints)
         QBuffer err;
         out.open(QIODevice::WriteOnly);
         err.open(QIODevice::WriteOnly);
-        QStringList arguments{"--list", "GAME.P"};
-        if (ascii) arguments << "--ascii";
-        ASSERT_EQ(viewer::RunListCommand(arguments, out, err), 0);
+        ASSERT_EQ(viewer::RunListCommand({"GAME.P"}, ascii, out, err), 0);
 
         const QString target = dir.filePath(ascii ? "ascii.txt" : "utf8.txt");
         dialogs.answer(target);

@@ -123,7 +123,8 @@ def check_metadata(source):
     page = subprocess.run(["man", "-l", os.path.join(source, "data/tolvane.1")],
                           capture_output=True, text=True, env=dict(env, MANPAGER="cat")).stdout
     page = page.replace("\u2010", "-").replace("\u2011", "-")
-    for item in ("--port DEVICE", "--list FILE", "--ascii", "--help", "--version", "ASCII form",
+    for item in ("--port DEVICE", "--list FILE", "--ascii", "--help", "--help-all", "--version",
+                 "EXIT STATUS", "ASCII form",
                  "Tolvane.ini", "Tolvane-port.ini", "PrintOut.bmp", "Tolvane.bin",
                  "Directory_Listing", "dialout", "~/.config/Tolvane/"):
         assert item in page, item

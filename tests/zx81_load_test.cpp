@@ -327,7 +327,8 @@ TEST(ZX81Load, DirectoryListingIsSentAndDeletedAfterwardsAlsoOnResetOrARefusedBy
         EXPECT_TRUE(buffer.isEmpty());
         EXPECT_TRUE(t.rig.dialogs.requests.empty());
         ASSERT_FALSE(listing.isEmpty());
-        const QByteArray data = name + zx81::Zx81ImageOf(listing, true);
+        const QByteArray data =
+            name + zx81::ReadImage(listing, {zx81::Machine::Zx81, true}).program();
         EXPECT_EQ(t.peer.written(), reset ? data.left(30) : data);
         EXPECT_EQ(t.display.detail(Detail::Filename), "Directory_Listing.P81");
         EXPECT_EQ(t.entries("games"), Names{"pong.p"});
