@@ -103,10 +103,10 @@ struct Program {
             file.open(QIODevice::WriteOnly);
             file.write(bytes);
         }
-        window.emplace(
-            app::Services{peer, dialogs, messages, dir.path(), dir.filePath("Tolvane.ini"),
-                          port::YieldToEventLoop, [] { return qint64(1000); }, [] {}},
-            app::CommandTable());
+        window.emplace(app::Services{peer, dialogs, messages, dir.path(),
+                                     dir.filePath("Tolvane.ini"), port::YieldToEventLoop,
+                                     [] { return std::chrono::milliseconds(1000000); }, [] {}},
+                       app::CommandTable());
         window->Form_Load();
         if (listingShown) window->OptionsMenu_Listing_Click();
         WaitFor([] { return false; }, 300);
