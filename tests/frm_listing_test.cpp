@@ -187,8 +187,10 @@ TEST_F(Listing, OpenChoosesAProgramFileAndTheLastTenAreRecent)
     QTest::keyClick(window.windowHandle(), Qt::Key_O, Qt::ControlModifier);
     ASSERT_EQ(dialogs.requests.size(), 1u);
     EXPECT_EQ(dialogs.requests[0].mode, request::FileDialogRequest::Mode::Open);
-    EXPECT_TRUE(dialogs.requests[0].filter.contains("|*.P81;*.P;*.81;*.P80;*.O;*.80|"))
-        << dialogs.requests[0].filter.toStdString();
+    ASSERT_FALSE(dialogs.requests[0].nameFilters.isEmpty());
+    const QString all = dialogs.requests[0].nameFilters[0];
+    for (const char* pattern : {"*.P81", "*.P ", "*.81", "*.P80", "*.O ", "*.80"})
+        EXPECT_TRUE(all.contains(pattern)) << pattern << " in " << all.toStdString();
     ASSERT_TRUE(Drawn(window));
     EXPECT_TRUE(window.text().startsWith("File: GAME.P\n"));
 

@@ -39,9 +39,11 @@ const QString kTitle = QStringLiteral("Tolvane - Program Listing");
 const QString kNothingYet = QStringLiteral(
     "No program has been saved or sent yet. Open a program file from the File menu, "
     "double-click one in the File Options window, or drop one here, to see its listing.");
-const QString kProgramFilter = QStringLiteral(
-    "Program files (*.P81;*.P;*.81;*.P80;*.O;*.80)|*.P81;*.P;*.81;*.P80;*.O;*.80|"
-    "ZX81 programs (*.P81;*.P;*.81)|*.P81;*.P;*.81|ZX80 programs (*.P80;*.O;*.80)|*.P80;*.O;*.80");
+// Each pattern in both letter cases, as the names on a Windows disk match.
+const QStringList kProgramFilters = {
+    QStringLiteral("Program files (*.P81 *.p81 *.P *.p *.81 *.P80 *.p80 *.O *.o *.80)"),
+    QStringLiteral("ZX81 programs (*.P81 *.p81 *.P *.p *.81)"),
+    QStringLiteral("ZX80 programs (*.P80 *.p80 *.O *.o *.80)")};
 
 std::optional<QString> DroppedFile(const QMimeData* mime)
 {
@@ -233,11 +235,11 @@ void FrmListing::FileMenu_Open()
     request::FileDialogRequest request;
     request.mode = request::FileDialogRequest::Mode::Open;
     request.title = QStringLiteral("Open Program File");
-    request.filter = kProgramFilter;
-    request.initDir = !path_.isEmpty() ? QFileInfo(path_).absolutePath() + u'/'
-                      : startDir       ? startDir()
-                                       : QString();
-    request.flags = request::kOpenProgramFlags;
+    request.mustExist = true;
+    request.nameFilters = kProgramFilters;
+    request.startDirectory = !path_.isEmpty() ? QFileInfo(path_).absolutePath() + u'/'
+                             : startDir       ? startDir()
+                                              : QString();
     const QString chosen = dialogs_->run(request);
     if (!chosen.isEmpty()) ShowFile(chosen);
 }
@@ -249,10 +251,9 @@ void FrmListing::FileMenu_SaveAsText(zx81::TextForm form)
     request.mode = request::FileDialogRequest::Mode::Save;
     request.title = form == zx81::TextForm::Ascii ? QStringLiteral("Save Listing as ASCII Text")
                                                   : QStringLiteral("Save Listing as Text");
-    request.filter = QStringLiteral("Text files (*.TXT)|*.TXT");
-    request.defaultExt = QStringLiteral("TXT");
-    request.initDir = QFileInfo(path_).absolutePath() + u'/';
-    request.flags = request::kSaveProgramFlags;
+    request.nameFilters = {QStringLiteral("Text files (*.TXT *.txt)")};
+    request.defaultSuffix = QStringLiteral("txt");
+    request.startDirectory = QFileInfo(path_).absolutePath() + u'/';
     const QString target = dialogs_->run(request);
     if (target.isEmpty()) return;
     // The listing of the file as it is now, as "--list" would print it.
