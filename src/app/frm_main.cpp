@@ -449,6 +449,7 @@ void FrmMain::ExitAction()
     // The program ends at once for the user: no window is left and a transfer under way
     // stops at its next check, closing its file as a Reset would.
     state_.AbortFlag = true;
+    state_.Exiting = true;
     frmOptions_->hide();
     if (printer::FrmPrintout* printout = frmPrintout_->loaded()) printout->hide();
     frmListing_->hide();
