@@ -30,12 +30,26 @@ QByteArray SixteenKilobyteProgram()
     return basic_program::Zx81Image(lines);
 }
 
-void BM_ListingOf16KProgram(benchmark::State& state)
+// A valid program of one line: PRINT and a string of about 48,000 inverse spaces between
+// an inverse A and an inverse B, as long as a line can be in the ZX81's memory. The run of
+// spaces stands inside the letters' brackets, and finding that must not cost the square of
+// its length.
+QByteArray LongInverseLineProgram()
 {
-    const QByteArray file = SixteenKilobyteProgram();
+    const QByteArray text =
+        QByteArray("\xF5\x0B\xA6", 3) + QByteArray(48000, '\x80') + QByteArray("\xA7\x0B", 2);
+    return basic_program::Zx81Image(basic_program::Zx81Line(10, text));
+}
+
+void ListingOf(benchmark::State& state, const QByteArray& file)
+{
     std::size_t lines = 0;
     for (auto _ : state) {
         const zx81::ProgramReport report = zx81::ReadProgram(file, {zx81::Machine::Zx81, false});
+        if (!report.failure.isEmpty()) {
+            state.SkipWithError(qPrintable(report.failure));
+            return;
+        }
         const QString text = zx81::ReportText(report, zx81::TextForm::Unicode);
         benchmark::DoNotOptimize(text.data());
         lines = report.listing.lines.size();
@@ -44,14 +58,25 @@ void BM_ListingOf16KProgram(benchmark::State& state)
     state.counters["lines"] = static_cast<double>(lines);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * file.size());
 }
+
+void BM_ListingOf16KProgram(benchmark::State& state)
+{
+    ListingOf(state, SixteenKilobyteProgram());
+}
 BENCHMARK(BM_ListingOf16KProgram)->Unit(benchmark::kMillisecond);
 
-// The same program shown in the window, inverse characters drawn inverse.
-void BM_ListingWindowShows16KProgram(benchmark::State& state)
+void BM_ListingOfOneLineOf48000InverseSpaces(benchmark::State& state)
+{
+    ListingOf(state, LongInverseLineProgram());
+}
+BENCHMARK(BM_ListingOfOneLineOf48000InverseSpaces)->Unit(benchmark::kMillisecond);
+
+// The same programs shown in the window, inverse characters drawn inverse.
+void WindowShows(benchmark::State& state, const QByteArray& program)
 {
     QTemporaryDir dir;
     QFile file(dir.filePath("BIG.P"));
-    if (!file.open(QIODevice::WriteOnly) || file.write(SixteenKilobyteProgram()) < 0) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(program) < 0) {
         state.SkipWithError("the program file could not be written");
         return;
     }
@@ -59,6 +84,17 @@ void BM_ListingWindowShows16KProgram(benchmark::State& state)
     viewer::FrmListing window;
     for (auto _ : state) window.ShowFile(file.fileName());
 }
+
+void BM_ListingWindowShows16KProgram(benchmark::State& state)
+{
+    WindowShows(state, SixteenKilobyteProgram());
+}
 BENCHMARK(BM_ListingWindowShows16KProgram)->Unit(benchmark::kMillisecond);
+
+void BM_ListingWindowShowsOneLineOf48000InverseSpaces(benchmark::State& state)
+{
+    WindowShows(state, LongInverseLineProgram());
+}
+BENCHMARK(BM_ListingWindowShowsOneLineOf48000InverseSpaces)->Unit(benchmark::kMillisecond);
 
 }  // namespace

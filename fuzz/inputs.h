@@ -25,7 +25,7 @@ QByteArray ProgramFileInput(int format, const QByteArray& file);
 // dispatcher: a few bytes that set the scene, then what the emulated machine sends.
 struct DispatcherScene {
     enum Flag : std::uint8_t {
-        kOneBytePerRaise = 1,  // the worst pacing, else everything at once
+        kOneByteAtATime = 1,  // the worst pacing, else everything at once
         kPcPathMode = 2,       // only honoured for a stream that writes no "/"
         kFormatP = 4,          // the ZX81 default format "P", else "P81"
         kFormatO = 8,          // the ZX80 default format "O", else "P80"

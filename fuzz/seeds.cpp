@@ -57,6 +57,12 @@ std::vector<QByteArray> ProgramFileSeeds()
                    0)),
         fuzz::ProgramFileInput(3, basic_program::Zx80Image(basic_program::Zx80Line(
                                       10, QByteArray("\xF4\x01\x02\xA6\x01\xD5", 6)))),
+        // One line of 48,000 inverse spaces between two inverse letters: as long as a line
+        // can be, and a run the listing must write in one pass.
+        fuzz::ProgramFileInput(1,
+                               basic_program::Zx81Image(basic_program::Zx81Line(
+                                   10, QByteArray("\xF5\x0B\xA6", 3) + QByteArray(48000, '\x80') +
+                                           QByteArray("\xA7\x0B", 2)))),
     };
 }
 
@@ -100,7 +106,7 @@ std::vector<QByteArray> DispatcherSeeds()
     patient.answers = {1, 2, 4, 6};
     fuzz::DispatcherScene hasty = patient;
     hasty.patience = 0;
-    hasty.flags = fuzz::DispatcherScene::kOneBytePerRaise | fuzz::DispatcherScene::kModalMessages;
+    hasty.flags = fuzz::DispatcherScene::kOneByteAtATime | fuzz::DispatcherScene::kModalMessages;
     fuzz::DispatcherScene missing = patient;  // every dialog picks a missing directory
     missing.answers = {8, 8, 8, 8};
     fuzz::DispatcherScene pathMode = patient;

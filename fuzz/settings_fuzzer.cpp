@@ -1,7 +1,7 @@
 // The settings file reader, fed any "Tolvane.ini": the whole start-up reads it, and the
 // Exit action writes it back. Whatever the file held, the program starts, and the file
 // it writes at exit is read by the next start-up to the same settings, so that a second
-// run writes it again byte for byte.
+// run writes it again byte for byte; a file the program could not use is left as it was.
 #include "app/command_table.h"
 #include "app/frm_main.h"
 #include "app/settings.h"
@@ -58,11 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static QTemporaryDir programDir;
     const QByteArray file = fuzz::Input(data, size);
 
-    const app::StoredSettings read = app::ParseSettings(file, programDir.path());
-    Require(SameSettings(app::ParseSettings(app::FormatSettings(read), programDir.path()), read),
+    const app::SettingsRead read = app::ParseSettings(file, programDir.path());
+    const app::SettingsRead back =
+        app::ParseSettings(app::FormatSettings(read.settings), programDir.path());
+    Require(back.notUsed.isEmpty() && SameSettings(back.settings, read.settings),
             "the settings written are not read back as they were");
 
     const QByteArray written = RunProgram(programDir.path(), file);
+    Require(read.notUsed.isEmpty() || written == file, "a file that was not used was changed");
     Require(RunProgram(programDir.path(), written) == written,
             "a second run changed the settings the first one wrote");
     return 0;

@@ -1,10 +1,12 @@
+#include "app/command_line.h"
 #include "app/command_table.h"
 #include "app/end_signals.h"
 #include "app/frm_about.h"
 #include "app/frm_main.h"
 #include "app/port_choice.h"
 #include "app/qt_dialogs.h"
-#include "platform/idle_clock.h"
+#include "app/single_instance.h"
+#include "platform/clock.h"
 #include "platform/paths.h"
 #include "port/event_pump.h"
 #include "port/qt_serial_port.h"
@@ -13,98 +15,141 @@
 #include "zx81/listing.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
-#include <QFileInfo>
+#include <QFile>
 #include <QFont>
 
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <vector>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace {
 
-struct CommandLine {
-    std::optional<QString> port;
-};
+const QString kProgram = QStringLiteral("tolvane");
 
-// Answers --help and --version and ends, or tells what the options ask of this run.
-// It is read twice: before the windows' toolkit starts, so that --help and --version
-// answer without a display, and once the toolkit has taken its own options
-// (-platform ...), when anything else unknown is an error.
-CommandLine ReadCommandLine(const QStringList& arguments, bool toolkitStarted)
+#ifdef Q_OS_WIN
+// The program is built for the window system: started from a console it writes there only
+// once it has joined that console. Output sent to a file or a pipe needs nothing.
+void JoinParentConsole()
 {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("The PC's side of the serial link to a Spectrum 128 emulating a ZX81 or "
-                       "ZX80: cassette recorder and printer."));
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption port(
-        QStringLiteral("port"),
-        QStringLiteral("Use the serial device <device> (for this run; File > Serial Port "
-                       "remembers a choice). Default: the last choice, else %1.")
-            .arg(QStringLiteral(TOLVANE_SERIAL_PORT)),
-        QStringLiteral("device"));
-    parser.addOption(port);
-    // Answered before anything else (viewer::RunListCommand); named here for --help.
-    parser.addOption({QStringLiteral("list"),
-                      QStringLiteral("Print the details and BASIC listing of each program file "
-                                     "given after the options, and end.")});
-    parser.addOption(
-        {QStringLiteral("ascii"), QStringLiteral("With --list: the listing in plain ASCII.")});
-    const bool parsed = parser.parse(arguments);
-    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
-        const QString usage = parser.helpText().replace(QStringLiteral("<executable_name>"),
-                                                        QFileInfo(arguments.value(0)).fileName());
-        std::fputs(qPrintable(usage), stdout);
-        std::exit(0);
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (out && out != INVALID_HANDLE_VALUE && GetFileType(out) != FILE_TYPE_UNKNOWN) return;
+    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+    std::freopen("CONOUT$", "w", stdout);
+    std::freopen("CONOUT$", "w", stderr);
+}
+#endif
+
+// The answers that end the program before the windows' toolkit starts; nothing for a run
+// with the windows.
+std::optional<int> Answer(const app::CommandLine& line)
+{
+    if (line.command == app::Command::Run) return std::nullopt;
+#ifdef Q_OS_WIN
+    JoinParentConsole();
+#endif
+    const QString builtInPort = QStringLiteral(TOLVANE_SERIAL_PORT);
+    switch (line.command) {
+    case app::Command::Help:
+    case app::Command::HelpAll:
+        std::fputs(
+            qPrintable(app::HelpText(kProgram, builtInPort, line.command == app::Command::HelpAll)),
+            stdout);
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    case app::Command::Version:
+        std::printf("Tolvane %s\n", qPrintable(app::VersionText().section(u' ', 1)));
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    case app::Command::List:
+        return viewer::RunListCommand(line.files, line.ascii);
+    case app::Command::Usage:
+        std::fputs(qPrintable(app::UsageError(kProgram, line.error)), stderr);
+        return 2;
+    case app::Command::Run:
+        break;
     }
-    if (parser.isSet(version)) {
-        std::printf("Tolvane %s\n", qPrintable(QCoreApplication::applicationVersion()));
-        std::exit(0);
-    }
-    if (!parsed && toolkitStarted) {
-        std::fprintf(stderr, "tolvane: %s\n%s", qPrintable(parser.errorText()),
-                     qPrintable(parser.helpText()));
-        std::exit(2);
-    }
-    CommandLine line;
-    if (parser.isSet(port)) line.port = parser.value(port);
-    return line;
+    return std::nullopt;
 }
 
-// The windows' toolkit ends the program with a fatal message when it finds no display
-// to show them on; this says so plainly and ends with a failure instead of aborting.
-bool startingToolkit = false;
+// While the windows' toolkit starts, what it says is held back: when it finds no display
+// to show the windows on it ends the program with a fatal message of its own (about
+// reinstalling the application), and Tolvane says plainly what is missing instead. Once it
+// has started, what it said is passed on.
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+QList<HeldMessage> heldMessages;
+bool holdingMessages = false;
 QtMessageHandler defaultHandler = nullptr;
 
 void OnToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
-    if (type == QtFatalMsg && startingToolkit) {
-        std::fprintf(stderr,
-                     "tolvane: %s\ntolvane: no display to show the windows on (is "
-                     "DISPLAY or WAYLAND_DISPLAY set?)\n",
-                     qPrintable(text));
-        std::_Exit(1);
+    if (!holdingMessages) {
+        defaultHandler(type, context, text);
+        return;
     }
-    defaultHandler(type, context, text);
+    if (type != QtFatalMsg) {
+        heldMessages.push_back({type, QByteArray(context.category), text});
+        return;
+    }
+    QString reason = QStringLiteral("the windows' toolkit could not start");
+    for (const HeldMessage& held : heldMessages) {
+        if (held.category.startsWith("qt.qpa")) {
+            reason = held.text.trimmed();
+            break;
+        }
+    }
+    std::fprintf(stderr, "tolvane: no display to show the windows on (%s)\n", qPrintable(reason));
+    std::_Exit(1);
+}
+
+void PassOnHeldMessages()
+{
+    holdingMessages = false;
+    for (const HeldMessage& held : heldMessages) {
+        const QMessageLogContext context(nullptr, 0, nullptr, held.category.constData());
+        defaultHandler(held.type, context, held.text);
+    }
+    heldMessages.clear();
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    // A listing is printed and the program ends, before anything needs a display.
-    if (const std::optional<int> listed = viewer::RunListCommand(argc, argv)) return *listed;
-    QCoreApplication::setApplicationVersion(app::VersionText().section(u' ', 1));
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-    ReadCommandLine(arguments, false);
+    // The whole command line is read before the toolkit starts: help, the version, a
+    // listing and a wrong option are answered without a display.
+    const app::CommandLine commandLine = app::ReadCommandLine(QList<QByteArray>(argv, argv + argc));
+    if (const std::optional<int> answered = Answer(commandLine)) return *answered;
+
+    // The toolkit sees only its own options; the files stay Tolvane's.
+    QList<QByteArray> toolkitArguments = commandLine.toolkitArguments;
+    std::vector<char*> toolkitArgv;
+    for (QByteArray& argument : toolkitArguments) toolkitArgv.push_back(argument.data());
+    toolkitArgv.push_back(nullptr);
+    int toolkitArgc = int(toolkitArguments.size());
     defaultHandler = qInstallMessageHandler(OnToolkitMessage);
-    startingToolkit = true;
-    QApplication application(argc, argv);
-    startingToolkit = false;
-    const CommandLine commandLine = ReadCommandLine(QApplication::arguments(), true);
+    holdingMessages = true;
+    QApplication application(toolkitArgc, toolkitArgv.data());
+    PassOnHeldMessages();
+
+    // Only one program may hold the link: a Tolvane already running for this user and
+    // display is handed the files, and this start ends before it opens the port.
+    const QString platform = QGuiApplication::platformName();
+    app::SingleInstance instance(
+        app::InstanceSocketName(platform, app::DisplayName(platform, commandLine.display),
+                                qEnvironmentVariable("XDG_RUNTIME_DIR"),
+                                qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME"))));
+    const app::SingleInstance::Outcome started = instance.Start(commandLine.files);
+    if (started.role == app::SingleInstance::Role::HandedOver) return 0;
+    if (!started.failure.isEmpty())
+        std::fprintf(stderr, "tolvane: %s\n", qPrintable(started.failure));
+    if (started.role == app::SingleInstance::Role::Failed) return 1;
     QApplication::setApplicationName(QStringLiteral("Tolvane"));
     // The desktop finds the entry and the icon of the windows under this name.
     QApplication::setDesktopFileName(QStringLiteral("io.github.tolvane.Tolvane"));
@@ -116,7 +161,6 @@ int main(int argc, char** argv)
     QApplication::setFont(font);
 
     const QString programDir = platform::ProgramDir();
-    const platform::IdleClock clock;
     const QString settingsPath = platform::SettingsFilePath();
     port::QtSerialPort port(
         app::ChooseDevice(commandLine.port, app::LoadPortChoice(app::PortChoicePath(settingsPath)),
@@ -130,18 +174,29 @@ int main(int argc, char** argv)
         .programDir = platform::ProgramDataDir(programDir, zx81::kListingCodeFile),
         .settingsPath = settingsPath,
         .yield = port::YieldToEventLoop,
-        .clock = [&clock] { return clock.seconds(); },
+        .clock = platform::SteadyClock,
         .endProgram = [] { QApplication::quit(); },
         .firstDefaultDir = platform::FirstDefaultDir(),
         // The link's state also goes to the terminal, once per change.
         .reportLink =
             [](const QString& state) { std::fprintf(stderr, "tolvane: %s\n", qPrintable(state)); },
         .executableDir = programDir,
+        .placedByUser = commandLine.windowGeometry,
     };
     app::FrmMain frmMain(services, app::CommandTable());
     dialogs.setParent(&frmMain);
     messages.setParent(&frmMain);
     app::OnEndSignals([&frmMain] { frmMain.close(); });
+    const auto open = [&frmMain](const QList<QByteArray>& files) {
+        QStringList paths;
+        for (const QByteArray& file : files) paths << QFile::decodeName(file);
+        frmMain.OpenFiles(paths);
+    };
+    instance.setHandler([&frmMain, open](const QList<QByteArray>& files) {
+        if (files.isEmpty()) frmMain.BringToFront();
+        open(files);
+    });
     frmMain.Form_Load();
+    open(commandLine.files);
     return application.exec();
 }

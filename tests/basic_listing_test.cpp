@@ -63,8 +63,8 @@ TEST(BasicListing, Zx81LinesReadAsListShowsThem)
 {
     const int PRINT = 0xF5, LET = 0xF1, IF = 0xFA, THEN = 0xDE, GOTO = 0xEC, STOP = 0xE3,
               FOR = 0xEB, TO = 0xDF, STEP = 0xE0, AT = 0xC1, CHR = 0xD6, RND = 0x40, INKEY = 0x41,
-              PI = 0x42, POWER = 0xD8, NE = 0xDD, NOT = 0xD7, OR = 0xD9, FAST = 0xE5, REM = 0xEA,
-              QUOTES = 0xC0, Q = 0x0B;
+              PI = 0x42, POWER = 0xD8, LE = 0xDB, GE = 0xDC, NE = 0xDD, NOT = 0xD7, OR = 0xD9,
+              AND = 0xDA, FAST = 0xE5, REM = 0xEA, QUOTES = 0xC0, Q = 0x0B;
     ExpectLines(
         Machine::Zx81,
         {
@@ -75,11 +75,13 @@ TEST(BasicListing, Zx81LinesReadAsListShowsThem)
             {"a keyword's trailing space holds back the next one's leading space",
              B({IF}) + T("A=") + N("1") + B({THEN, GOTO}) + N("10"), "IF A=1 THEN GOTO 10",
              "IF A=1 THEN GOTO 10"},
-            {"operators lead with a space and trail none",
-             B({LET}) + T("X=A") + B({POWER}) + N("2"), "LET X=A **2", "LET X=A **2"},
+            {"the signs **, <=, >= and <> take no spaces",
+             B({PRINT}) + T("A") + B({POWER}) + T("B"), "PRINT A**B", "PRINT A**B"},
             {"a keyword at the end keeps its trailing space",
-             B({IF}) + T("A") + B({NE}) + T("B") + B({THEN, STOP}), "IF A <>B THEN STOP ",
-             "IF A <>B THEN STOP "},
+             B({IF}) + T("A") + B({NE}) + T("B") + B({THEN, STOP}), "IF A<>B THEN STOP ",
+             "IF A<>B THEN STOP "},
+            {"words and signs in a row", B({IF}) + T("A") + B({OR, AND, LE, GE, NE, THEN, STOP}),
+             "IF A OR AND <=>=<> THEN STOP ", "IF A OR AND <=>=<> THEN STOP "},
             {"functions take no leading space",
              B({PRINT, AT}) + N("0") + T(",") + N("0") + T(";") + B({CHR}) + N("65"),
              "PRINT AT 0,0;CHR$ 65", "PRINT AT 0,0;CHR$ 65"},
@@ -106,9 +108,17 @@ TEST(BasicListing, Zx81LinesReadAsListShowsThem)
              R"(PRINT "\::[H]\::")"},
             {"the pound sign", B({PRINT, Q, 12}) + T("5") + B({Q, 0x8C}),
              QString::fromUtf8("PRINT \"£5\"[£]"), "PRINT \"`5\"[`]"},
-            {"machine code in a REM: no hidden numbers, bytes that are no characters in braces",
-             B({REM, 0x7E, 0x43, 0x76, 0x26, 0xC3, 0x7F}), "REM {7E}{43}{76}A{C3}{7F}",
-             "REM {7E}{43}{76}A{C3}{7F}"},
+            {"a number marker in a REM is passed over with its five bytes",
+             B({REM, 0x7E, 0x81, 0, 0, 0, 0}) + T("AB"), "REM AB", "REM AB"},
+            {"machine code in a REM: the bytes LIST shows as \"?\" or as the cursor in braces",
+             B({REM, 0x43, 0x26, 0xC3, 0x7F, 0x75}), "REM {43}A{C3}{7F}{75}",
+             "REM {43}A{C3}{7F}{75}"},
+            {"a byte shown as \"?\" lets the next keyword lead with its space, the cursor not",
+             B({PRINT, 0x43, GOTO, 0x7F, GOTO}), "PRINT {43} GOTO {7F}GOTO ",
+             "PRINT {43} GOTO {7F}GOTO "},
+            {"a NEWLINE inside: the whole line byte by byte, number markers and all",
+             B({REM, 0x76, 0x7E, 0x81, 0, 0, 0, 0}) + T("A"),
+             QString::fromUtf8("REM {76}{7E}▟    A"), R"(REM {76}{7E}\.:    A)"},
             {"a number marker without its five bytes", B({PRINT}) + T("1") + B({0x7E, 0, 0}),
              "PRINT 1{7E}  ", "PRINT 1{7E}  "},
         });
@@ -139,7 +149,23 @@ TEST(BasicListing, Zx80LinesReadAsListShowsThem)
              QString::fromUtf8("PRINT \"£$:?()-+*/=><;,.\""), "PRINT \"`$:?()-+*/=><;,.\""},
             {"codes that are no characters", B({REM, 0x40, 0xC5, 0x75}), "REM {40}{C5}{75}",
              "REM {40}{C5}{75}"},
+            {"inverse K is drawn as the cursor, and leaves the spacing as it was",
+             B({PRINT, 0xB0, GOTO, 0xC5, GOTO}) + T("1"), "PRINT {B0}GO TO {C5} GO TO 1",
+             "PRINT {B0}GO TO {C5} GO TO 1"},
         });
+}
+
+TEST(BasicListing, AZx81LineWithoutItsNewlineIsListedByteByByte)
+{
+    // Line 10 is as long as its length says, but its last byte is no NEWLINE: LIST would run
+    // on into line 20, so the number marker and its five bytes are shown.
+    const QByteArray text = B({0xF5}) + T("1") + B({0x7E, 0x81, 0, 0, 0, 0});
+    const QByteArray area =
+        B({0, 10, static_cast<int>(text.size()), 0}) + text + Zx81Line(20, B({0xE3}));
+    const BasicListing listing = ListBasic(Machine::Zx81, area);
+    ASSERT_EQ(listing.lines.size(), 2u);
+    EXPECT_EQ(LineText(listing.lines[0], TextForm::Ascii), R"(  10 PRINT 1{7E}\.:    )");
+    EXPECT_EQ(LineText(listing.lines[1], TextForm::Ascii), "  20 STOP ");
 }
 
 TEST(BasicListing, LineNumbersTakeFourPlacesAndRunIntoLettersPast9999)
@@ -325,41 +351,27 @@ TEST(ProgramDetails, KindComesFromTheExtensionInAnyLetterCase)
 
 TEST(ProgramDetails, PublicSamplesList)
 {
-    const QDir samples(QStringLiteral(TOLVANE_SAMPLES_DIR));
-    if (!samples.exists()) GTEST_SKIP() << "no samples at " << TOLVANE_SAMPLES_DIR;
+    // Program files of tests/data/programs, where their origins and licences are named.
+    const QDir programs(QStringLiteral(TOLVANE_PROGRAMS_DIR));
     const struct {
         const char* file;
         std::vector<const char*> lines;  // lines that must be in the listing
         std::optional<int> start;
         qsizetype surplus;
     } cases[] = {
-        {"EightyOne__ZXPrinter_Ex1.p",
-         {"   5 REM TEXT EDIT", "  10 FAST ", "  70 LPRINT A$( TO 32-C)",
-          "  80 IF A$(1)=\" \" THEN LET A$=A$(2 TO )"},
+        // Line 10 is machine code with NEWLINEs in it, listed byte by byte.
+        {"mine81.p", {"  20 SAVE \"[Z]\"", "  30 RAND USR 16514"}, 30, 1},
+        {"tetris1k.p", {"  20 SAVE \"[Z]\"", "  30 RAND USR 16514"}, 30, 1},
+        {"tolvane80.o",
+         {"  10 PRINT \"TOLVANE ZX80\"", "  20 FOR I=1 TO 10", "  30 PRINT I;\" \";I**2",
+          "  40 NEXT I", "  50 REM ▞[HI]", "  60 GO TO 10"},
          std::nullopt,
-         0},
-        {"ikjordan_picozx81__examples_ZX81_1K_simple.p",
-         {"  10 PRINT \"THIS IS A 1K ZX81\"", "  20 STOP ", "  30 SAVE \"SIMPL[E]\"",
-          "  40 GOTO 10"},
-         40,
-         0},
-        {"SegHaxx_sz81__games-etc_mine81.p", {"  20 SAVE \"[Z]\"", "  30 RAND USR 16514"}, 30, 1},
-        {"SegHaxx_sz81__games-etc_tetris1k.p", {"  30 RAND USR 16514"}, 30, 1},
-        {"SegHaxx_sz81__hs4.p", {"   1 REM 0123456789012345", "  10 POKE 16514,42"}, 50, 0},
-        {"ikjordan_picozx81__examples_ZX80-4K_simple.o",
-         {"  10 PRINT \"THIS IS A ZX80\""},
-         std::nullopt,
-         0},
-        {"markgbeckett_zx80__hampsons_plane_hampsons_plane_original.o",
-         {"   2 RANDOMISE ", "   3 PRINT \"HAMPSONS PLANE\"", "  15 FOR Z=1 TO 22",
-          "  50 LET X=RND(13)+3"},
-         std::nullopt,
-         0},
+         2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        QFile file(samples.filePath(c.file));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QFile file(programs.filePath(c.file));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
         const ProgramReport report = ReadProgram(file.readAll(), *KindOfFile(c.file));
         EXPECT_TRUE(report.failure.isEmpty()) << report.failure.toStdString();
         EXPECT_EQ(report.details.startLine, c.start);

@@ -1,5 +1,7 @@
 // The program as started from a terminal: its options, the device it takes, and a start
 // where there is no display.
+#include "app/command_line.h"
+#include "support/basic_program.h"
 #include "support/transfer_rig.h"
 
 #include <QDir>
@@ -43,12 +45,89 @@ Ended RunToEnd(const QStringList& arguments, const QProcessEnvironment& env = Of
     return run;
 }
 
+// What each command line asks for. The toolkit is given its own options as written and
+// nothing else; the files stay Tolvane's, as bytes.
+TEST(CommandLine, EachLineIsReadOnceWithTheToolkitsOptions)
+{
+    using app::Command;
+    using Bytes = QList<QByteArray>;
+    const struct {
+        Bytes arguments;
+        Command command;
+        QString error;
+        Bytes files = {};
+        Bytes toolkit = {};
+    } cases[] = {
+        {{}, Command::Run, ""},
+        {{"GAME.P", "b\xFF.o"}, Command::Run, "", {"GAME.P", "b\xFF.o"}},
+        {{"-style", "Fusion", "--stylesheet", "s.qss", "-reverse", "GAME.P"},
+         Command::Run,
+         "",
+         {"GAME.P"},
+         {"-style", "Fusion", "--stylesheet", "s.qss", "-reverse"}},
+        {{"-style=Fusion", "-stylesheet=s.qss"},
+         Command::Run,
+         "",
+         {},
+         {"-style=Fusion", "-stylesheet=s.qss"}},
+        {{"-platform", "offscreen", "-qwindowgeometry", "+0+0", "-display", ":9"},
+         Command::Run,
+         "",
+         {},
+         {"-platform", "offscreen", "-qwindowgeometry", "+0+0", "-display", ":9"}},
+        {{"--", "-style", "--list"}, Command::Run, "", {"-style", "--list"}},
+        {{"--list", "--", "-dash.p", "-"}, Command::List, "", {"-dash.p", "-"}},
+        {{"--ascii", "--list", "A.P"}, Command::List, "", {"A.P"}},
+        {{"--help", "--bogus"}, Command::Help, ""},
+        {{"--help-all"}, Command::HelpAll, ""},
+        {{"-v"}, Command::Version, ""},
+        {{"--bogus"}, Command::Usage, "unknown option --bogus"},
+        {{"-port", "x"}, Command::Usage, "unknown option -port"},
+        {{"--port"}, Command::Usage, "--port needs a device"},
+        {{"--port", ""}, Command::Usage, "--port needs a device"},
+        {{"--port="}, Command::Usage, "--port needs a device"},
+        {{"--list=yes", "A.P"}, Command::Usage, "--list takes no value"},
+        {{"--list"}, Command::Usage, "--list needs at least one program file"},
+        {{"--list", "--port", "/dev/x", "A.P"},
+         Command::Usage,
+         "--port cannot be used with --list"},
+        {{"-style", "Fusion", "--list", "A.P"},
+         Command::Usage,
+         "-style cannot be used with --list"},
+        {{"--ascii", "A.P"}, Command::Usage, "--ascii is used only with --list"},
+        {{"-stylesheet"}, Command::Usage, "-stylesheet needs a file"},
+        {{"-platform=xcb"}, Command::Usage, "-platform takes its value in the next argument"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const app::CommandLine line = app::ReadCommandLine(Bytes{"tolvane"} + c.arguments);
+        EXPECT_EQ(line.command, c.command);
+        EXPECT_EQ(line.error, c.error);
+        if (c.command == Command::Usage) continue;
+        EXPECT_EQ(line.files, c.files);
+        EXPECT_EQ(line.toolkitArguments, Bytes{"tolvane"} + c.toolkit);
+    }
+    const app::CommandLine line = app::ReadCommandLine(
+        {"tolvane", "--port=/dev/ttyS1", "--platform", "wayland", "--display", ":3"});
+    EXPECT_EQ(line.port, "/dev/ttyS1");
+    EXPECT_EQ(line.platform, "wayland");
+    EXPECT_EQ(line.display, ":3");
+}
+
 TEST(CommandLine, HelpAndVersionAnswerOnTheTerminalAndEnd)
 {
     const Ended help = RunToEnd({"--help"});
     EXPECT_EQ(help.exitStatus, QProcess::NormalExit);
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.contains("--port <device>")) << help.out.toStdString();
+    EXPECT_FALSE(help.out.contains("-stylesheet"));
+    // --help-all adds the toolkit's options.
+    const Ended all = RunToEnd({"--help-all"});
+    EXPECT_EQ(all.exitCode, 0);
+    for (const char* option :
+         {"--port <device>", "-style <style>", "-stylesheet <file>", "-platform <",
+          "-display <display>", "-reverse", "-qwindowgeometry <geometry>"})
+        EXPECT_TRUE(all.out.contains(option)) << option;
 
     // The version the About box shows.
     const Ended version = RunToEnd({"--version"});
@@ -60,16 +139,87 @@ TEST(CommandLine, HelpAndVersionAnswerOnTheTerminalAndEnd)
     EXPECT_TRUE(wrong.err.contains("colour")) << wrong.err.toStdString();
 }
 
+// Without a display a wrong command line is still a usage error, and a right one ends with
+// Tolvane's one line about the display, none of the toolkit's own.
 TEST(CommandLine, WithoutADisplayItSaysSoAndFails)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");
     env.insert("QT_QPA_PLATFORM", "xcb");
-    const Ended run = RunToEnd({}, env);
-    EXPECT_EQ(run.exitStatus, QProcess::NormalExit) << "it aborted";
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.err.contains("no display")) << run.err.toStdString();
+    const struct {
+        QStringList arguments;
+        int code;
+        QString err;
+    } cases[] = {
+        {{}, 1, "tolvane: no display to show the windows on"},
+        {{"-style", "Fusion"}, 1, "tolvane: no display to show the windows on"},
+        {{"--bogus"}, 2, "tolvane: unknown option --bogus\nUsage: tolvane"},
+        {{"--port"}, 2, "tolvane: --port needs a device\nUsage: tolvane"},
+    };
+    for (const auto& c : cases) {
+        const Ended run = RunToEnd(c.arguments, env);
+        SCOPED_TRACE(run.err.toStdString());
+        EXPECT_EQ(run.exitStatus, QProcess::NormalExit) << "it aborted";
+        EXPECT_EQ(run.exitCode, c.code);
+        EXPECT_TRUE(run.err.startsWith(c.err));
+        if (c.code == 1) {
+            EXPECT_EQ(run.err.count('\n'), 1);
+        }
+    }
+}
+
+// The toolkit's options reach the toolkit: -platform over the environment's choice, a
+// style sheet that the toolkit reads (and finds wrong), -widgetcount telling at the end.
+TEST(CommandLine, TheToolkitTakesItsOwnOptions)
+{
+    QTemporaryDir dir;
+    const QString program = dir.filePath("tolvane");
+    ASSERT_TRUE(QFile::copy(TOLVANE_PROGRAM, program));
+    WriteFile(dir.filePath("broken.qss"), "QPushButton { color: ");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "no-such-platform");
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setReadChannel(QProcess::StandardError);
+    run.start(program, {"-platform", "offscreen", "-stylesheet", dir.filePath("broken.qss"),
+                        "-widgetcount", "--port", dir.filePath("ttyNONE")});
+    QString err;
+    while (!err.contains("not present") && run.waitForReadyRead(20000))
+        err += QString::fromLocal8Bit(run.readAllStandardError());
+    run.terminate();
+    EXPECT_TRUE(run.waitForFinished(20000));
+    err += QString::fromLocal8Bit(run.readAllStandardError());
+    EXPECT_EQ(run.exitCode(), 0) << err.toStdString();
+    EXPECT_TRUE(err.contains("tolvane: " + dir.filePath("ttyNONE") + ": not present"))
+        << err.toStdString();
+    EXPECT_TRUE(err.contains("Could not parse application stylesheet")) << err.toStdString();
+    EXPECT_TRUE(err.contains("Widgets left")) << err.toStdString();
+}
+
+// A listing that cannot be written is a failure with its reason, not a silent success.
+TEST(CommandLine, AListingThatCannotBeWrittenFails)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("GAME.P");
+    WriteFile(file, basic_program::Zx81Image(basic_program::Zx81Line(10, "\xEA")));  // 10 REM
+    const struct {
+        QString redirection;
+        QString reason;
+    } cases[] = {
+        {">/dev/full", "No space left on device"},
+        {">&-", "Bad file descriptor"},
+    };
+    for (const auto& c : cases) {
+        QProcess run;
+        run.start("sh",
+                  {"-c", "exec \"$0\" --list \"$1\" " + c.redirection, TOLVANE_PROGRAM, file});
+        ASSERT_TRUE(run.waitForFinished(30000));
+        const QString err = QString::fromLocal8Bit(run.readAllStandardError());
+        EXPECT_EQ(run.exitCode(), 1) << c.redirection.toStdString();
+        EXPECT_TRUE(err.contains("tolvane: the listing could not be written: " + c.reason))
+            << err.toStdString();
+    }
 }
 
 // The device a start takes: --port, else the choice remembered beside "Tolvane.ini",

@@ -347,11 +347,11 @@ TEST_P(DispatcherTest, OtherPortEventsAndEmptyReadsLeaveDtrRaised)
 
 INSTANTIATE_TEST_SUITE_P(Pacing, DispatcherTest,
                          ::testing::Values(SimulatedPeer::Pacing::Instant,
-                                           SimulatedPeer::Pacing::OneBytePerRaise),
+                                           SimulatedPeer::Pacing::OneByteAtATime),
                          [](const auto& info) {
                              return info.param == SimulatedPeer::Pacing::Instant
                                         ? "Instant"
-                                        : "OneBytePerRaise";
+                                        : "OneByteAtATime";
                          });
 
 }  // namespace

@@ -22,7 +22,8 @@ TEST(Display, ResetDetailsKeepsThePathAndRestartsTheProgressBar)
     display.ShowNameDump(QByteArray("\xA6", 1));
     display.AppendDumpLine(16393, 0);
     display.setProgressMax(600);
-    ASSERT_TRUE(display.setProgressValue(300));
+    display.setProgressValue(300);
+    ASSERT_EQ(display.progressValue(), 300);
 
     display.ResetDetails();
 
@@ -36,25 +37,28 @@ TEST(Display, ResetDetailsKeepsThePathAndRestartsTheProgressBar)
     EXPECT_EQ(display.progressValue(), 0);
 }
 
-TEST(Display, ProgressValueAboveTheMaximumIsRefused)
+// The bar shows what it is told and decides nothing: a value past an end is shown there.
+TEST(Display, ProgressValueOutsideTheRangeIsShownAtItsEnd)
 {
     Display display;
     display.ResetDetails();
-    EXPECT_TRUE(display.setProgressValue(13));
-    EXPECT_FALSE(display.setProgressValue(14));
+    display.setProgressValue(14);
     EXPECT_EQ(display.progressValue(), 13);
+    display.setProgressValue(-1);
+    EXPECT_EQ(display.progressValue(), 0);
 }
 
 // A received E_LINE below the image's start would give the bar a maximum below its
 // minimum: refused, so that the end of the request can still set the bar to 0.
 TEST(Display, ProgressMaximumNotAboveTheMinimumIsRefused)
 {
-    for (float maximum : {0.0f, -5704.0f}) {
+    for (int maximum : {0, -5704}) {
         Display display;
         display.ResetDetails();
-        ASSERT_TRUE(display.setProgressValue(13));
+        display.setProgressValue(13);
         display.setProgressMax(maximum);
         EXPECT_EQ(display.progressMax(), 13) << maximum;
-        EXPECT_TRUE(display.setProgressValue(0)) << maximum;
+        display.setProgressValue(0);
+        EXPECT_EQ(display.progressValue(), 0) << maximum;
     }
 }

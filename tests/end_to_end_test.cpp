@@ -29,7 +29,7 @@ using Program = ProgramTest;
 
 TEST_F(Program, SaveThenLoadGivesTheMachineItsProgramBack)
 {
-    SimulatedPeer peer(SimulatedPeer::Pacing::OneBytePerRaise);
+    SimulatedPeer peer(SimulatedPeer::Pacing::OneByteAtATime);
     auto window = Start(peer);
     const QByteArray name = zx81::EncodeZX81Name("PONG");
     const QByteArray image = Zx81Image(16393 + 600);
@@ -64,7 +64,7 @@ TEST_F(Program, LoadOfADirectorySendsItsListingAndLeavesNoFile)
     WriteFile(zxDir() + "Games/tetris.p", Zx81Image(16393 + 200));
     WriteFile(zxDir() + "Games/Mine.P81", zx81::EncodeZX81Name("MINE") + Zx81Image(16393 + 150));
 
-    SimulatedPeer peer(SimulatedPeer::Pacing::OneBytePerRaise);
+    SimulatedPeer peer(SimulatedPeer::Pacing::OneByteAtATime);
     auto window = Start(peer);
     window->frmOptions().chkPath->click();  // "PC File Path"
     ASSERT_EQ(window->settings().PcPathMode, 1);
@@ -88,7 +88,7 @@ TEST_F(Program, LoadOfADirectorySendsItsListingAndLeavesNoFile)
 
 TEST_F(Program, APrintedLineReachesThePrintoutAndKeepsTheDetails)
 {
-    SimulatedPeer peer(SimulatedPeer::Pacing::OneBytePerRaise);
+    SimulatedPeer peer(SimulatedPeer::Pacing::OneByteAtATime);
     auto window = Start(peer);
     window->display().setDetail(request::Detail::Filename, "PONG");
     QByteArray line(256, 0);
@@ -105,7 +105,7 @@ TEST_F(Program, APrintedLineReachesThePrintoutAndKeepsTheDetails)
 TEST_F(Program, ExitDuringASaveEndsItAndKeepsTheOldProgram)
 {
     WriteFile(zxDir() + "PONG.P81", "the program saved last week");
-    SimulatedPeer peer(SimulatedPeer::Pacing::OneBytePerRaise);
+    SimulatedPeer peer(SimulatedPeer::Pacing::OneByteAtATime);
     auto window = Start(peer);
     // Exit does not wait for a silent line, as a save that Reset stopped does.
     window->context().failedSaveSilence = std::chrono::hours(1);

@@ -109,3 +109,37 @@ TEST(ReadWholeFile, TakesOnlyARegularFileNoLongerThanTheLimit)
 }
 
 }  // namespace
+
+// A file whose meaning is its first lines is read for them, whatever follows, and no
+// further than the bound when they do not end.
+TEST(ReadLeadingLines, ReadsTheLinesAndStopsThere)
+{
+    QTemporaryDir dir;
+    const QByteArray six("a\r\nb\r\nc\nd\re\r\nf\r\n");
+    QByteArray junk;
+    for (int i = 0; i < 100000; ++i) junk += "junk line\r\n";
+    WriteFile(dir.filePath("long"), six + junk);
+    WriteFile(dir.filePath("short"), "a\r\nb");
+    WriteFile(dir.filePath("wide"), QByteArray(70000, 'x') + "\r\n");
+    WriteFile(dir.filePath("lf after the last cr"), "a\rb\rc\rd\re\rf\r\ng\r\n");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+
+    const struct {
+        const char* name;
+        std::optional<QByteArray> expected;
+    } cases[] = {
+        {"long", six.chopped(1)},  // the sixth line ends at its CR
+        {"short", QByteArray("a\r\nb")},
+        {"wide", std::nullopt},  // its first line alone runs past the bound
+        {"lf after the last cr", QByteArray("a\rb\rc\rd\re\rf\r")},
+        {"folder", std::nullopt},
+        {"missing", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        QString error;
+        EXPECT_EQ(platform::ReadLeadingLines(dir.filePath(c.name), 6, 64 * 1024, &error),
+                  c.expected)
+            << c.name;
+        EXPECT_EQ(error.isEmpty(), c.expected.has_value()) << c.name;
+    }
+}

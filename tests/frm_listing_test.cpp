@@ -10,9 +10,11 @@
 #include "support/program_fixture.h"
 #include "support/qt_print.h"
 #include "support/transfer_rig.h"
+#include "viewer/listing_font.h"
 #include "viewer/transferred_program.h"
 #include "zx81/charset.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
 #include <QFile>
@@ -21,6 +23,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -69,7 +72,49 @@ TEST_F(Listing, AFileShowsItsDetailsAndListingWithInverseCharactersInverse)
     cursor.setPosition(static_cast<int>(a) - 1);
     cursor.setPosition(static_cast<int>(a), QTextCursor::KeepAnchor);
     EXPECT_EQ(cursor.charFormat().background().style(), Qt::NoBrush);
-    EXPECT_TRUE(QFontInfo(window.txtListing->font()).fixedPitch());
+    // The columns of a listing stand under each other.
+    EXPECT_TRUE(viewer::OneAdvance(window.txtListing->font(), viewer::ListingCharacters()));
+}
+
+TEST(ListingFont, OneAdvanceForEveryCharacterOfAListingWhateverFontIsPreferred)
+{
+    const QString characters = viewer::ListingCharacters();
+    for (const char* graphic : {"▘", "▒", "{", "£", "Z"})
+        EXPECT_TRUE(characters.contains(QString::fromUtf8(graphic))) << graphic;
+    const QFont proportional("DejaVu Sans", 9);
+    ASSERT_FALSE(viewer::OneAdvance(proportional, characters));
+    EXPECT_TRUE(viewer::OneAdvance(viewer::ListingFont(proportional), characters));
+    EXPECT_EQ(viewer::ListingFont(proportional).pointSizeF(), 9);
+}
+
+TEST(ListingColours, BlackInkOnWhitePaperUnderADarkThemeAndTheRestOfTheWindowInTheTheme)
+{
+    QPalette dark;
+    for (const auto& [role, colour] : {std::pair{QPalette::Window, QColor(45, 45, 45)},
+                                       {QPalette::WindowText, QColor(230, 230, 230)},
+                                       {QPalette::Base, QColor(30, 30, 30)},
+                                       {QPalette::Text, QColor(230, 230, 230)},
+                                       {QPalette::Button, QColor(45, 45, 45)},
+                                       {QPalette::ButtonText, QColor(230, 230, 230)}})
+        dark.setColor(role, colour);
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(dark);
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+
+    QTemporaryDir dir;
+    WriteFile(dir.filePath("GAME.P"), Program());
+    viewer::FrmListing window;
+    window.ShowFile(dir.filePath("GAME.P"));
+    window.show();
+    const QImage paper = window.txtListing->viewport()->grab().toImage();
+    const QColor corner = paper.pixelColor(paper.width() - 2, paper.height() - 2);
+    EXPECT_EQ(corner, QColor(Qt::white));
+    bool ink = false;
+    for (int y = 0; y < paper.height() && !ink; ++y)
+        for (int x = 0; x < paper.width() && !ink; ++x) ink = paper.pixelColor(x, y) == Qt::black;
+    EXPECT_TRUE(ink);
+    EXPECT_EQ(window.palette().color(QPalette::Window), QColor(45, 45, 45));
+    EXPECT_EQ(window.cmdCopy->palette().color(QPalette::ButtonText), QColor(230, 230, 230));
 }
 
 TEST_F(Listing, AFileThatIsNoProgramShowsWhyAndAMissingTransferLeavesTheListing)
@@ -234,4 +279,32 @@ TEST_F(ListingInProgram, APickedFileIsShownByItsOwnName)
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_TRUE(window->frmListing().text().startsWith(QStringLiteral("File: stra\u00DFe.p\n")))
         << window->frmListing().text().toStdString();
+}
+
+// Program files dropped on the main window open in Program Listing; what is not a file is
+// refused.
+TEST_F(ListingInProgram, AProgramDroppedOnTheMainWindowOpensInTheListing)
+{
+    SimulatedPeer peer(SimulatedPeer::Pacing::Instant);
+    auto window = Start(peer);
+    QFile file(zxDir() + "GAME.P");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Program());
+    file.close();
+
+    QMimeData text;
+    text.setText("not a file");
+    QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &refused);
+    EXPECT_FALSE(refused.isAccepted());
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(file.fileName())});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &drop);
+    EXPECT_TRUE(window->frmListing().isVisible());
+    EXPECT_TRUE(window->frmListing().text().startsWith("File: GAME.P\nMachine: ZX81\n"));
 }

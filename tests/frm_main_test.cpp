@@ -12,11 +12,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,7 +35,7 @@ protected:
     {
         auto window = std::make_unique<app::FrmMain>(
             app::Services{peer, dialogs, messages, dir.path(), iniPath(), [] { ProcessEvents(); },
-                          [] { return qint64(1000); }, [this] { ++ends; }},
+                          [] { return std::chrono::milliseconds(1'000'000); }, [this] { ++ends; }},
             app::CommandTable());
         window->Form_Load();
         return window;
@@ -131,13 +133,61 @@ TEST_F(MainWindowTest, TheCloseBoxWritesWhatExitWrites)
 
 TEST_F(MainWindowTest, ASettingsFileThatCannotBeWrittenIsReported)
 {
-    ASSERT_TRUE(QDir(dir.path()).mkdir("Tolvane.ini"));  // a directory stands in the way
+    // A link to a folder that is not there: no file to read, and none can be made.
+    ASSERT_TRUE(QFile::link(dir.filePath("gone/Tolvane.ini"), iniPath()));
     auto window = Start();
     window->ExitAction();
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].title, "Tolvane");
     EXPECT_TRUE(messages.shown[0].text.contains("Tolvane.ini"));
     EXPECT_EQ(ends, 1);  // the program still ends
+}
+
+// A settings file is used for its six lines, whatever follows them; one that cannot be
+// used is never replaced by the defaults: start-up says once why, and Exit leaves it.
+TEST_F(MainWindowTest, ASettingsFileIsReadForItsSixLinesOrKeptAsItIs)
+{
+    const QByteArray zx = QFile::encodeName(dir.filePath("zx")) + "/";
+    ASSERT_TRUE(QDir(dir.path()).mkdir("zx"));
+    const QByteArray six = zx + "\r\n 1 \r\nFalse\r\nFalse\r\nP\r\nO\r\n";
+    QByteArray junk;
+    for (int i = 0; i < 100000; ++i) junk += "junk\r\n";
+    const struct {
+        const char* what;
+        QByteArray file;
+        const char* path;  // DefaultPath after start-up
+        QByteArray afterExit;
+    } cases[] = {
+        {"six lines and junk over the bound", six + junk, "zx/", six},
+        {"a directory whose name is not valid UTF-8",
+         zx + "caf\xe9/\r\n 1 \r\nFalse\r\nFalse\r\nP\r\nO\r\n", "",
+         zx + "caf\xe9/\r\n 1 \r\nFalse\r\nFalse\r\nP\r\nO\r\n"},
+        {"a first line over the bound", QByteArray(70000, '/') + "\r\n", "",
+         QByteArray(70000, '/') + "\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(iniPath(), c.file);
+        messages.shown.clear();
+        auto window = Start();
+        const bool used = c.file == six + junk;
+        EXPECT_EQ(window->settings().DefaultPath, dir.path() + "/" + c.path);
+        EXPECT_EQ(window->settings().PcPathMode, used ? 1 : 0);
+        const QString said = window->lblLastTransfer->toolTip();
+        EXPECT_EQ(said.contains(iniPath() + " not used"), !used) << said.toStdString();
+        window->ExitAction();
+        EXPECT_TRUE(messages.shown.empty());
+        EXPECT_EQ(ReadFile(iniPath()), c.afterExit);
+    }
+
+    // Not a file at all: kept too.
+    QFile::remove(iniPath());
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Tolvane.ini"));
+    auto window = Start();
+    EXPECT_TRUE(window->lblLastTransfer->toolTip().contains(" not used: Is a directory"));
+    window->ExitAction();
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(QFileInfo(iniPath()).isDir());
 }
 
 TEST_F(MainWindowTest, StartsCentredOnTheScreen)
@@ -165,17 +215,28 @@ TEST_F(MainWindowTest, AboutBoxShowsTheVersionAndClosesWithEnterOrEsc)
 {
     auto window = Start();
     for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
-        QString caption, version;
+        QString caption, version, licence;
         QTimer::singleShot(0, [&] {
             auto* about = dynamic_cast<app::FrmAbout*>(QApplication::activeModalWidget());
             ASSERT_NE(about, nullptr);
             caption = about->windowTitle();
             version = about->lblVersion->text();
+            licence = about->lblLicence->text();
             QTest::keyClick(about, static_cast<Qt::Key>(key));
         });
         window->HelpMenu_About->trigger();  // returns once the box is closed
         EXPECT_EQ(caption, "About Tolvane");
         EXPECT_EQ(version, "Version 1.0.1");
+        EXPECT_TRUE(licence.contains("MIT licence")) << licence.toStdString();
+        // The home page the desktop's metadata gives, as a link.
+        QFile metainfo(TOLVANE_SOURCE_DIR "/data/io.github.tolvane.Tolvane.metainfo.xml");
+        ASSERT_TRUE(metainfo.open(QIODevice::ReadOnly));
+        const QString xml = QString::fromUtf8(metainfo.readAll());
+        const QRegularExpression homepage(R"(<url type="homepage">([^<]+)</url>)");
+        const QString page = homepage.match(xml).captured(1);
+        ASSERT_FALSE(page.isEmpty());
+        EXPECT_TRUE(licence.contains(QString("<a href=\"%1\">%1</a>").arg(page)))
+            << licence.toStdString();
     }
 }
 

@@ -6,6 +6,7 @@
 #include "printer/frm_printout.h"
 #include "request/dispatcher.h"
 #include "support/fakes.h"
+#include "viewer/frm_listing.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -31,7 +32,8 @@ protected:
     {
         window = std::make_unique<app::FrmMain>(
             app::Services{peer, dialogs, messages, dir.path(), dir.filePath("Tolvane.ini"),
-                          [] { ProcessEvents(); }, [] { return qint64(1000); }, [] {}},
+                          [] { ProcessEvents(); },
+                          [] { return std::chrono::milliseconds(1'000'000); }, [] {}},
             app::CommandTable());
         window->Form_Load();
         window->OptionsMenu_FilePath_Click();
@@ -124,6 +126,25 @@ TEST_F(KeyboardTest, AcceleratorsPressTheirButtons)
     EXPECT_FALSE(printout.isVisible());
     EXPECT_FALSE(options.isVisible());
     EXPECT_FALSE(window->isVisible());  // Exit
+}
+
+TEST_F(KeyboardTest, EscapeHidesEachSideWindowAsItsHideButtonDoes)
+{
+    window->OptionsMenu_Listing_Click();
+    options::FrmOptions& options = window->frmOptions();
+    printer::FrmPrintout& printout = window->frmPrintout().form();
+    options.Dir1->setFocus();  // a list that takes keys of its own
+    for (QWidget* side : {static_cast<QWidget*>(&options), static_cast<QWidget*>(&printout),
+                          static_cast<QWidget*>(&window->frmListing())}) {
+        ASSERT_TRUE(side->isVisible()) << side->windowTitle().toStdString();
+        side->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(side));
+        QTest::keyClick(side->windowHandle(), Qt::Key_Escape);
+        EXPECT_FALSE(side->isVisible()) << side->windowTitle().toStdString();
+    }
+    EXPECT_FALSE(options.Timer1->isActive());              // Escape opened nothing in the list
+    EXPECT_EQ(window->frmPrintout().loaded(), &printout);  // hidden, not discarded
+    EXPECT_TRUE(window->isVisible());
 }
 
 }  // namespace

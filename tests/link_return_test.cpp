@@ -13,8 +13,10 @@
 #include "zx81/charset.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLockFile>
 #include <QMenu>
@@ -26,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -190,27 +193,42 @@ TEST_F(LinkReturn, CutMidSaveItStaysClosedUntilResetThenComesBack)
     window = Start(*port);
     ASSERT_TRUE(port->isOpen());
     // The cable is pulled in the middle of the save and plugged in again while the save
-    // still waits; the user presses Reset a while later.
+    // still waits; the user presses Reset a while after the window says it is needed.
+    const QString back = pty.deviceName() + ": back; press Reset to end the cut save of PONG";
     int passes = 0;
+    int toldAt = 0;
     bool openedDuringTheSave = false;
+    QString menuEntry;
     onYield = [&] {
         if (passes == 0 && window->display().progressValue() < 100) return;
         ++passes;
         if (passes == 1) pty.closeFarEnd();
         if (passes == 50) pty.remake();
         if (passes > 50 && port->isOpen()) openedDuringTheSave = true;
-        if (passes == 50 + 2000) window->cmdClear->click();
+        if (toldAt == 0 && LinkText() == back) {
+            toldAt = passes;
+            emit window->SerialPortMenu->aboutToShow();
+            for (QAction* entry : window->SerialPortMenu->actions())
+                if (entry->isChecked()) menuEntry = entry->text();
+        }
+        if (passes == toldAt + 200 || passes == 50 + 20000) window->cmdClear->click();
     };
     ASSERT_TRUE(
         pty.write(Command(32, zx81::EncodeZX81Name("PONG") + Zx81Image(16393 + 600).left(300))));
     const bool ended =
-        ProcessEventsUntil([&] { return passes >= 2050 && window->state().LinkState == 0; }, 30000);
+        ProcessEventsUntil([&] { return passes > 250 && window->state().LinkState == 0; }, 60000);
     onYield = {};
     ASSERT_TRUE(ended) << passes << " passes, link state " << window->state().LinkState;
 
     EXPECT_FALSE(openedDuringTheSave) << "the device came back into the cut save";
+    EXPECT_GT(toldAt, 50) << "the window never said that Reset is needed: "
+                          << LinkText().toStdString();
+    // The menu says what the line says.
+    EXPECT_EQ(menuEntry, pty.deviceName() + "  (back; press Reset)");
     EXPECT_EQ(ReadFile(zxDir() + "PONG.P81"), old);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return port->isOpen(); }, 3 * kRetry));
+    // Opened as the save ends, without waiting for the watch's next look.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return port->isOpen(); }, kRetry / 2));
+    EXPECT_EQ(LinkText(), pty.deviceName() + ": open, 9600 8N1");
     ExpectExactTransfers("PONG");
 }
 
@@ -264,6 +282,65 @@ TEST_F(LinkReturn, APickedDeviceIsOpenedAndRememberedBesideTheSettings)
     EXPECT_EQ(ReadFile(programDir.filePath("Tolvane.ini")), settings);
 }
 
+// File > Serial Port over a /dev of the test's own: udev's by-id name and the kernel's
+// name of the pseudo-terminal, and the rule's own name the link was opened through.
+TEST_F(LinkReturn, TheSerialPortMenuOffersStableNamesAndKeepsEveryChoice)
+{
+    const QString byId = devDir.filePath("serial/by-id/usb-Tolvane_Test_Adapter-if00-port0");
+    ASSERT_TRUE(QDir(devDir.path()).mkpath("serial/by-id"));
+    ASSERT_TRUE(QFile::link(pty.ptsName(), byId));
+    deviceDir = devDir.path();
+    kernelDevices = [&] { return QList<port::SerialDevice>{{pty.ptsName(), "Test Adapter"}}; };
+    Pty other(devDir.filePath("ttyOther"));
+    ASSERT_TRUE(other.ok());
+    window = Start(*port);
+    ASSERT_TRUE(port->isOpen());
+    EXPECT_EQ(window->SerialPortMenu->title(), "&Serial Port");
+
+    // Each entry's text, ticked ones marked with "*", separators as "-".
+    const auto entries = [&] {
+        emit window->SerialPortMenu->aboutToShow();
+        QStringList texts;
+        for (const QAction* entry : window->SerialPortMenu->actions())
+            texts << (entry->isSeparator() ? QStringLiteral("-")
+                                           : (entry->isChecked() ? "*" : "") + entry->text());
+        return texts;
+    };
+    const QString pts = QFileInfo(pty.ptsName()).canonicalFilePath();
+    const QString through = pty.deviceName() + "  (Test Adapter, " + pts + ")";
+    EXPECT_EQ(entries(), (QStringList{byId + "  (Test Adapter)", pty.ptsName() + "  (Test Adapter)",
+                                      "-", "*" + through, "-", "&Other Device..."}));
+
+    // Any device, typed.
+    QTimer typist;
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
+            EXPECT_EQ(dialog->textValue(), pty.deviceName());  // the device in use to start with
+            dialog->setTextValue(other.deviceName());
+            dialog->accept();
+        }
+    });
+    typist.start(10);
+    window->SerialPortMenu_OtherDevice->trigger();
+    typist.stop();
+    EXPECT_EQ(LinkText(), other.deviceName() + ": open, 9600 8N1");
+    EXPECT_EQ(entries(),
+              (QStringList{byId + "  (Test Adapter)", pty.ptsName() + "  (Test Adapter)", "-",
+                           "*" + other.deviceName() + "  (" +
+                               QFileInfo(other.ptsName()).canonicalFilePath() + ")",
+                           through, "-", "&Other Device..."}));
+
+    // The way back is in the menu, in this run and the next.
+    for (QAction* entry : window->SerialPortMenu->actions())
+        if (entry->text() == through) entry->trigger();
+    EXPECT_EQ(LinkText(), pty.deviceName() + ": open, 9600 8N1");
+    window.reset();
+    window = Start(*port);
+    EXPECT_TRUE(entries().contains(other.deviceName() + "  (" +
+                                   QFileInfo(other.ptsName()).canonicalFilePath() + ")"));
+    EXPECT_TRUE(entries().contains("*" + through));
+}
+
 // The device's lock file held by a running program (this one, through a lock of its own).
 TEST(LinkState, ADeviceLockedByAnotherProgramSaysByWhich)
 {
@@ -289,7 +366,9 @@ std::string StatusAsAnotherUser(const QString& device)
     const pid_t child = fork();
     if (child == 0) {
         ::close(pipe[0]);
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        if (geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(3);
         port::QtSerialPort port(device);
         port.open();
         const QByteArray text = port::DescribeLink(port.linkStatus()).toUtf8();
@@ -307,14 +386,63 @@ std::string StatusAsAnotherUser(const QString& device)
     return text;
 }
 
+// The refusal names the dialout group only when joining it is what the user lacks;
+// otherwise it tells whose the device is and its mode.
 TEST(LinkState, ADeviceTheUserMayNotOpenIsRefusedWithTheReason)
 {
-    Pty pty;
-    ASSERT_TRUE(pty.ok());
-    ASSERT_EQ(::chmod(pty.ptsName().toLocal8Bit().constData(), 0600), 0);
-    EXPECT_EQ(StatusAsAnotherUser(pty.ptsName()),
-              pty.ptsName().toStdString() +
-                  ": refused: Permission denied; the user must be in the dialout group");
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to give the device away";
+    const group* dialout = getgrnam("dialout");
+    if (!dialout) GTEST_SKIP() << "no dialout group here";
+    const struct {
+        gid_t group;
+        mode_t mode;
+        std::string expected;
+    } cases[] = {
+        {5, 0600, "refused: Permission denied; the device is owned by root, group tty, mode 0600"},
+        {dialout->gr_gid, 0660,
+         "refused: Permission denied; nobody must be in the dialout group (sudo usermod -aG "
+         "dialout nobody, then log in again)"},
+    };
+    for (const auto& c : cases) {
+        Pty pty;
+        ASSERT_TRUE(pty.ok());
+        const QByteArray device = pty.ptsName().toLocal8Bit();
+        ASSERT_EQ(::chown(device.constData(), 0, c.group), 0);
+        ASSERT_EQ(::chmod(device.constData(), c.mode), 0);
+        EXPECT_EQ(StatusAsAnotherUser(pty.ptsName()), device.toStdString() + ": " + c.expected);
+    }
+}
+
+// A lock file that names no process (empty, or one the user may not read) cannot be
+// taken over as a dead process's lock is: the user is told which file it is and how to
+// remove it.
+TEST(LinkState, ALockThatNamesNoProcessSaysHowToRemoveIt)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to leave a lock another user cannot read";
+    const struct {
+        uid_t owner;
+        mode_t mode;
+        const char* remove;
+    } cases[] = {
+        {65534, 0644, "rm"},   // empty, and the user's own
+        {0, 0000, "sudo rm"},  // unreadable, and another user's in a sticky directory
+    };
+    for (const auto& c : cases) {
+        Pty pty;
+        ASSERT_TRUE(pty.ok());
+        ASSERT_EQ(::chmod(pty.ptsName().toLocal8Bit().constData(), 0666), 0);
+        const QString lockPath = port::LockFilePath(pty.ptsName());
+        ASSERT_FALSE(lockPath.isEmpty());
+        WriteFile(lockPath, {});
+        ASSERT_EQ(::chown(lockPath.toLocal8Bit().constData(), c.owner, 0), 0);
+        ASSERT_EQ(::chmod(lockPath.toLocal8Bit().constData(), c.mode), 0);
+        const std::string status = StatusAsAnotherUser(pty.ptsName());
+        QFile::remove(lockPath);
+        EXPECT_EQ(status, QStringLiteral("%1: locked by %2, which names no process: if no "
+                                         "program uses the device, remove it (%3 %2)")
+                              .arg(pty.ptsName(), lockPath, c.remove)
+                              .toStdString());
+    }
 }
 
 // A program without lock files that holds the device for itself (TIOCEXCL, as serial

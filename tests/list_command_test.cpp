@@ -10,22 +10,26 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace {
 
 struct Listed {
-    std::optional<int> code;
+    int code = -1;
     QString out;
     QString err;
 };
 
-Listed List(const QStringList& arguments)
+Listed List(const QStringList& files, bool ascii = false)
 {
     QBuffer out;
     QBuffer err;
     out.open(QIODevice::WriteOnly);
     err.open(QIODevice::WriteOnly);
     Listed run;
-    run.code = viewer::RunListCommand(arguments, out, err);
+    QList<QByteArray> names;
+    for (const QString& file : files) names << QFile::encodeName(file);
+    run.code = viewer::RunListCommand(names, ascii, out, err);
     run.out = QString::fromUtf8(out.data());
     run.err = QString::fromUtf8(err.data());
     return run;
@@ -48,24 +52,18 @@ protected:
 
 }  // namespace
 
-TEST_F(ListCommand, OtherArgumentsAreLeftToTheProgram)
-{
-    EXPECT_EQ(List({}).code, std::nullopt);
-    EXPECT_EQ(List({"--port", "/dev/ttyS0"}).code, std::nullopt);
-}
-
 TEST_F(ListCommand, EveryFileIsListedInUtf8OrTheAsciiForm)
 {
     const QString p = Write("GAME.P", zx81);
     const QString o = Write("GAME.O", zx80);
-    const Listed unicode = List({"--list", p, o});
+    const Listed unicode = List({p, o});
     EXPECT_EQ(unicode.code, 0);
     EXPECT_EQ(unicode.err, "");
     EXPECT_TRUE(unicode.out.startsWith("File: " + p + "\nMachine: ZX81\n"));
     EXPECT_TRUE(unicode.out.contains("\n\nFile: " + o + "\nMachine: ZX80\n"));
     EXPECT_EQ(unicode.out.count(QString::fromUtf8("  10 PRINT \"▘[A]\"\n")), 2);
 
-    const Listed ascii = List({"--ascii", "--list", p});
+    const Listed ascii = List({p}, true);
     EXPECT_EQ(ascii.code, 0);
     EXPECT_TRUE(ascii.out.contains("  10 PRINT \"\\' [A]\"\n"));
     for (const QChar c : ascii.out) EXPECT_LT(c.unicode(), 128);
@@ -76,26 +74,64 @@ TEST_F(ListCommand, AFileThatCannotBeReadSaysWhyAndTheOthersAreStillListed)
     const QString good = Write("GOOD.P81", QByteArray("\xA6", 1) + zx81);
     const QString shortFile = Write("SHORT.P", zx81.left(40));
     const struct {
-        QStringList arguments;
-        int code;
+        QString file;
         QString err;
     } cases[] = {
-        {{"--list", dir.filePath("MISSING.P"), good}, 1, dir.filePath("MISSING.P") + ": "},
-        {{"--list", shortFile, good},
-         1,
-         shortFile + ": 40 bytes is too short for the ZX81 system variables (116)\n"},
-        {{"--list", dir.filePath("notes.txt"), good},
-         1,
+        {dir.filePath("MISSING.P"), dir.filePath("MISSING.P") + ": "},
+        {shortFile, shortFile + ": 40 bytes is too short for the ZX81 system variables (116)\n"},
+        {dir.filePath("notes.txt"),
          dir.filePath("notes.txt") + ": not a program file (.P81, .P, .81, .P80, .O or .80)\n"},
-        {{"--list"}, 2, "Usage: tolvane --list [--ascii] FILE...\n"},
-        {{"--list", "--port", good}, 2, "tolvane: --port cannot be used with --list\n"},
     };
     for (const auto& c : cases) {
-        const Listed run = List(c.arguments);
-        EXPECT_EQ(run.code, c.code) << c.arguments.join(' ').toStdString();
+        const Listed run = List({c.file, good});
+        EXPECT_EQ(run.code, 1) << c.file.toStdString();
         EXPECT_TRUE(run.err.contains(c.err)) << run.err.toStdString();
-        if (c.code == 1) {
-            EXPECT_TRUE(run.out.contains("File: " + good + "\nMachine: ZX81\nFile length"));
-        }
+        EXPECT_TRUE(run.out.contains("File: " + good + "\nMachine: ZX81\nFile length"));
+    }
+}
+
+// A name is bytes: one that is not UTF-8 is read all the same, and shown with what cannot
+// be shown as \xHH, so that no name writes to the terminal what it would not show.
+TEST_F(ListCommand, ANameThatIsNotUtf8IsListedAndShownEscaped)
+{
+    const QByteArray name = QFile::encodeName(dir.path()) + "/a\xFF\x1B[2Jb.p";
+    FILE* raw = std::fopen(name.constData(), "wb");
+    ASSERT_NE(raw, nullptr);
+    std::fwrite(zx81.constData(), 1, size_t(zx81.size()), raw);
+    std::fclose(raw);
+
+    QBuffer out;
+    QBuffer err;
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    EXPECT_EQ(viewer::RunListCommand({name}, false, out, err), 0) << err.data().constData();
+    EXPECT_TRUE(out.data().startsWith("File: " + QFile::encodeName(dir.path()) +
+                                      "/a\\xFF\\x1B[2Jb.p\nMachine: ZX81\n"))
+        << out.data().constData();
+    std::remove(name.constData());  // out of the toolkit's reach, as it is out of its sight
+}
+
+TEST(ShownName, WhatATerminalWouldNotShowIsEscaped)
+{
+    const struct {
+        QByteArray name;
+        QString unicode;
+        QString ascii;
+    } cases[] = {
+        {"GAME.P", "GAME.P", "GAME.P"},
+        {"caf\xC3\xA9.p", QString::fromUtf8("caf\xC3\xA9.p"), "caf\\xC3\\xA9.p"},
+        {"a\x1B]0;x\x07.p", "a\\x1B]0;x\\x07.p", "a\\x1B]0;x\\x07.p"},
+        {"new\nline\x7F", "new\\x0Aline\\x7F", "new\\x0Aline\\x7F"},
+        {"bad\xFF\xC3.p", "bad\\xFF\\xC3.p", "bad\\xFF\\xC3.p"},
+        {"over\xC0\xAF", "over\\xC0\\xAF", "over\\xC0\\xAF"},                   // an overlong "/"
+        {"c1\xC2\x9B", "c1\\xC2\\x9B", "c1\\xC2\\x9B"},                         // the 8-bit CSI
+        {"rtl\xE2\x80\xAE.p", "rtl\\xE2\\x80\\xAE.p", "rtl\\xE2\\x80\\xAE.p"},  // U+202E
+        {"sur\xED\xA0\x80", "sur\\xED\\xA0\\x80", "sur\\xED\\xA0\\x80"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(viewer::ShownName(c.name, zx81::TextForm::Unicode), c.unicode)
+            << c.name.toHex().constData();
+        EXPECT_EQ(viewer::ShownName(c.name, zx81::TextForm::Ascii), c.ascii)
+            << c.name.toHex().constData();
     }
 }

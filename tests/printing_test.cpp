@@ -18,7 +18,7 @@ struct FakeTime {
     explicit FakeTime(PrintoutRig& rig, qint64 startMs) : ms(startMs)
     {
         rig.peer.setClock([this] { return ms; });
-        rig.context.clock = [this] { return ++ms / 1000; };
+        rig.context.clock = [this] { return std::chrono::milliseconds(++ms); };
     }
     qint64 ms;
 };
@@ -52,7 +52,7 @@ TEST(Printing, AWholeLineInTheBufferIsPrintedWithoutTouchingThePort)
 
 TEST(Printing, CollectsTheLineFromTheLinkAndLeavesWhatFollowsIt)
 {
-    for (auto pacing : {SimulatedPeer::Pacing::Instant, SimulatedPeer::Pacing::OneBytePerRaise}) {
+    for (auto pacing : {SimulatedPeer::Pacing::Instant, SimulatedPeer::Pacing::OneByteAtATime}) {
         PrintoutRig rig(pacing);
         FakeTime time(rig, 5'000'000);
         QByteArray buffer = WireLine(Line({{7, 1}})).left(3);  // the rest is still on the wire

@@ -19,7 +19,7 @@ const QByteArray kOldProgram("the program the user had");
 
 // The files left after the emulated machine sent the first `sent` bytes of stream and then
 // nothing more, and Reset was pressed once the save had taken them all and was waiting for
-// more (DTR raised through its yield).
+// more.
 Files SaveResetAfter(const QByteArray& stream, qsizetype sent, const QString& format,
                      const Files& before, const QString& answer = {})
 {
@@ -31,7 +31,7 @@ Files SaveResetAfter(const QByteArray& stream, qsizetype sent, const QString& fo
     request::Dispatcher dispatcher(t.context, app::CommandTable());
     t.peer.setEventHandler([&](port::PortEvent event) { dispatcher.OnComm(event); });
     t.onYield = [&] {
-        if (t.peer.unsent() == 0 && t.peer.unread() == 0 && t.peer.dtr()) dispatcher.Reset();
+        if (t.peer.unsent() == 0 && t.peer.unread() == 0 && t.waitingPass) dispatcher.Reset();
     };
 
     t.peer.setDtr(true);

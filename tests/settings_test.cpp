@@ -12,7 +12,7 @@ const QString kProgramDir = QStringLiteral("/opt/tolvane");
 
 TEST(Settings, FirstRunTakesTheDefaults)
 {
-    const StoredSettings s = ParseSettings(std::nullopt, kProgramDir);
+    const StoredSettings s = ParseSettings(std::nullopt, kProgramDir).settings;
     EXPECT_EQ(s.DefaultPath, kProgramDir);
     EXPECT_EQ(s.PcPathMode, 0);
     EXPECT_FALSE(s.showOptions);
@@ -33,7 +33,7 @@ TEST(Settings, WrittenFileIsByteExactAndReadsBack)
     const QByteArray bytes = FormatSettings(s);
     EXPECT_EQ(bytes, QByteArray("/home/u/zx/\r\n 1 \r\nTrue\r\nFalse\r\nP\r\nO\r\n"));
 
-    const StoredSettings back = ParseSettings(bytes, kProgramDir);
+    const StoredSettings back = ParseSettings(bytes, kProgramDir).settings;
     EXPECT_EQ(back.DefaultPath, s.DefaultPath);
     EXPECT_EQ(back.PcPathMode, 1);
     EXPECT_TRUE(back.showOptions);
@@ -49,7 +49,25 @@ TEST(Settings, DirectoryNamesSurviveInUtf8)
 {
     StoredSettings s;
     s.DefaultPath = QString::fromUtf8("/home/u/Spiele für £/");
-    EXPECT_EQ(ParseSettings(FormatSettings(s), kProgramDir).DefaultPath, s.DefaultPath);
+    EXPECT_EQ(ParseSettings(FormatSettings(s), kProgramDir).settings.DefaultPath, s.DefaultPath);
+}
+
+// A directory name is bytes: one the file names cannot stand for is not replaced by
+// another (the bytes turned into U+FFFD would name a directory that is not the user's).
+TEST(Settings, ADirectoryThatIsNoValidNameLeavesTheFileUnused)
+{
+    const QByteArray file("/home/u/caf\xe9/\r\n 1 \r\nTrue\r\nTrue\r\nP\r\nO\r\n");
+    const app::SettingsRead read = ParseSettings(file, kProgramDir);
+    EXPECT_FALSE(read.notUsed.isEmpty());
+    EXPECT_EQ(read.settings.DefaultPath, kProgramDir);
+    EXPECT_EQ(read.settings.PcPathMode, 0);
+    EXPECT_FALSE(read.settings.showOptions);
+    EXPECT_EQ(read.settings.zx81Format, "P81");
+
+    // Junk past the six lines, or on lines 2 to 6, is no reason to leave the file unused.
+    const QByteArray rest("/home/u/zx/\r\n\xff\r\nTrue\r\nFalse\r\nP\r\nO\r\n\xfe\xfe");
+    EXPECT_TRUE(ParseSettings(rest, kProgramDir).notUsed.isEmpty());
+    EXPECT_EQ(ParseSettings(rest, kProgramDir).settings.DefaultPath, "/home/u/zx/");
 }
 
 TEST(Settings, ShortAndDamagedFilesKeepTheirDefaults)
@@ -84,7 +102,7 @@ TEST(Settings, ShortAndDamagedFilesKeepTheirDefaults)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const StoredSettings s = ParseSettings(QByteArray(c.file), kProgramDir);
+        const StoredSettings s = ParseSettings(QByteArray(c.file), kProgramDir).settings;
         EXPECT_EQ(s.DefaultPath, c.path);
         EXPECT_EQ(s.PcPathMode, c.mode);
         EXPECT_EQ(s.showOptions, c.options);
@@ -96,7 +114,7 @@ TEST(Settings, ShortAndDamagedFilesKeepTheirDefaults)
 
 TEST(Settings, EmptyFileIsLikeNoFile)
 {
-    EXPECT_EQ(ParseSettings(QByteArray(), kProgramDir).DefaultPath, kProgramDir);
+    EXPECT_EQ(ParseSettings(QByteArray(), kProgramDir).settings.DefaultPath, kProgramDir);
 }
 
 }  // namespace

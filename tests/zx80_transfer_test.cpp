@@ -136,7 +136,7 @@ TEST(ZX80Receive, WritesExactlyTheImageUnderEachExtension)
 TEST(ZX80Receive, OneByteAPassAndOnlyTheSystemVariablesDumped)
 {
     const QByteArray image = Zx80Image(16384 + 500);
-    for (auto pacing : {SimulatedPeer::Pacing::OneBytePerRaise, SimulatedPeer::Pacing::Instant}) {
+    for (auto pacing : {SimulatedPeer::Pacing::OneByteAtATime, SimulatedPeer::Pacing::Instant}) {
         TransferRig t(pacing);
         Chosen(t, "O", request::kZX80SaveCommand);
 

@@ -336,7 +336,8 @@ TEST(ZX81Load, DirectoryListingIsSentAndDeletedAfterwardsAlsoOnResetOrARefusedBy
         EXPECT_TRUE(buffer.isEmpty());
         EXPECT_TRUE(t.rig.dialogs.requests.empty());
         ASSERT_FALSE(listing.isEmpty());
-        const QByteArray data = name + zx81::Zx81ImageOf(listing, true);
+        const QByteArray data =
+            name + zx81::ReadImage(listing, {zx81::Machine::Zx81, true}).program();
         EXPECT_EQ(t.peer.written(), reset ? data.left(30) : data);
         EXPECT_EQ(t.display.detail(Detail::Filename), "Directory_Listing.P81");
         EXPECT_EQ(t.entries("games"), Names{"pong.p"});
@@ -345,7 +346,7 @@ TEST(ZX81Load, DirectoryListingIsSentAndDeletedAfterwardsAlsoOnResetOrARefusedBy
         EXPECT_EQ(t.display.detail(Detail::Filepath), t.dir() + "./GAMES/");
         const QString file = t.dir() + "games/Directory_Listing.P81";
         if (end == End::Complete) {
-            const qsizetype image = zx81::Zx81ImageOf(listing, true).size();
+            const qsizetype image = data.size() - name.size();
             EXPECT_EQ(t.display.outcome(),
                       QStringLiteral("Sent Directory_Listing.P81 from %1games/: %2-byte program, "
                                      "file %3 bytes")

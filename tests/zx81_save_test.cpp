@@ -103,10 +103,10 @@ TEST(ZX81Save, HandlesOneByteAPassWhateverTheChunksTheLinkDelivers)
         SimulatedPeer::Pacing pacing;
         int bytesAlreadyHeld;  // of the name and image, in the dispatcher's buffer on entry
     } cases[] = {
-        {"one byte per raise", SimulatedPeer::Pacing::OneBytePerRaise, 0},
+        {"one byte per raise", SimulatedPeer::Pacing::OneByteAtATime, 0},
         {"everything in one chunk", SimulatedPeer::Pacing::Instant, 0},
-        {"name and first bytes held on entry", SimulatedPeer::Pacing::OneBytePerRaise, 9},
-        {"part of the name held on entry", SimulatedPeer::Pacing::OneBytePerRaise, 2},
+        {"name and first bytes held on entry", SimulatedPeer::Pacing::OneByteAtATime, 9},
+        {"part of the name held on entry", SimulatedPeer::Pacing::OneByteAtATime, 2},
     };
     for (const auto& c : cases) {
         TransferRig t(c.pacing);
@@ -367,34 +367,40 @@ TEST(ZX81Save, RefusedWriteEndsWithInvalidFilename)
     }
 }
 
-// DTR paces the emulated ZX81: raised while the PC waits for it, so that the next byte can
-// start during the wait, and low while bytes that arrived are being worked through.
-TEST(ZX81Save, DtrIsRaisedThroughTheYieldOnlyWhileWaiting)
+// DTR paces the emulated ZX81: raised through every pass while the PC keeps reading,
+// whether it waits for the next byte or works through bytes that came at once (they wait
+// in the port's buffer meanwhile), and low once the program is whole and put in place.
+TEST(ZX81Save, DtrStaysRaisedWhileThePcKeepsReading)
 {
     const struct {
         const char* what;
         SimulatedPeer::Pacing pacing;
         QByteArray sent;
-        bool raised;
+        bool whole;
     } cases[] = {
-        {"waiting for the rest of the name", SimulatedPeer::Pacing::OneBytePerRaise, Pong().left(2),
-         true},
+        {"waiting for the rest of the name", SimulatedPeer::Pacing::OneByteAtATime, Pong().left(2),
+         false},
         {"working through a whole program that came at once", SimulatedPeer::Pacing::Instant,
-         Pong() + Zx81Image(16393 + 100), false},
+         Pong() + Zx81Image(16393 + 100), true},
     };
     for (const auto& c : cases) {
         TransferRig t(c.pacing);
         std::vector<bool> dtr;
         t.onYield = [&] {
             dtr.push_back(t.peer.dtr());
-            if (t.yields == 10) t.state.AbortFlag = true;
+            if (!c.whole && t.yields == 10) t.state.AbortFlag = true;
         };
 
         Save(t, c.sent);
 
-        EXPECT_EQ(dtr, std::vector<bool>(dtr.size(), c.raised)) << c.what;
-        EXPECT_FALSE(dtr.empty()) << c.what;
-        EXPECT_FALSE(t.peer.dtr()) << c.what;
+        EXPECT_EQ(dtr, std::vector<bool>(dtr.size(), true)) << c.what;
+        EXPECT_GE(dtr.size(), 10u) << c.what;
+        EXPECT_EQ(t.peer.dtrChanges(), c.whole ? 2 : 1)
+            << c.what;  // raised once, lowered at the end
+        if (c.whole) {
+            EXPECT_FALSE(t.peer.dtr()) << c.what;
+            EXPECT_EQ(t.entries(), Names{"PONG.P81"});
+        }
     }
 }
 

@@ -64,6 +64,15 @@ FrmAbout::FrmAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::MSWindows
                          "also contain surplus bytes at the end of the file. The difference "
                          "between the .P80 and .O/.80 formats is as per the .81/.P difference.]"),
           ui::TwipRect(840, 1560, 4215, 1095));
+    // The licence and the home page stand below the note, above the separator, and
+    // push it and the row below it down by their height.
+    constexpr int kLicenceHeight = 480;
+    lblLicence = place(QStringLiteral("Free software under the MIT licence.<br>Home page: "
+                                      "<a href=\"%1\">%1</a>")
+                           .arg(QLatin1String(kHomePage)),
+                       ui::TwipRect(840, 2685, 4215, kLicenceHeight));
+    lblLicence->setOpenExternalLinks(true);
+    below += ui::Px(kLicenceHeight + 60);
     lineTop_ = ui::Px(2685) + below;
     // The notice and the OK button share the last row; the window ends below the taller.
     const int rowTop = below;

@@ -14,6 +14,7 @@ public:
 
     QLabel* lblTitle = nullptr;
     QLabel* lblVersion = nullptr;
+    QLabel* lblLicence = nullptr;  // the licence and the project's home page
     QPushButton* cmdOK = nullptr;
 
 protected:
@@ -24,5 +25,8 @@ private:
 };
 
 QString VersionText();  // "Version 1.0.1"
+
+// Where the project lives; the desktop's metadata names the same page.
+inline constexpr char kHomePage[] = "https://github.com/tolvane/tolvane";
 
 }  // namespace app

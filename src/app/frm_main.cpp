@@ -19,23 +19,40 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QSerialPortInfo>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+namespace {
+
+// The local files among what is dragged: those a drop opens.
+QStringList DraggedFiles(const QMimeData* mime)
+{
+    QStringList files;
+    if (!mime || !mime->hasUrls()) return files;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile()) files << QDir::toNativeSeparators(url.toLocalFile());
+    return files;
+}
+
+}  // namespace
 
 namespace app {
 
@@ -75,6 +92,7 @@ QString WithSeparator(QString path)
 FrmMain::FrmMain(Services services, request::Handlers handlers) : services_(std::move(services))
 {
     setWindowTitle(request::kAppTitle);
+    setAcceptDrops(true);  // a program file dropped here opens in Program Listing
     setWindowIcon(ui::AppIcon());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -91,8 +109,8 @@ FrmMain::FrmMain(Services services, request::Handlers handlers) : services_(std:
         .settings = settings_,
         .display = display_,
         .options = *frmOptions_,
-        .dialogs = services_.dialogs,
-        .messages = services_.messages,
+        .dialogs = dialogs_,
+        .messages = messages_,
         .yield = services_.yield,
         .loadPrintout = [this] { frmPrintout_->LoadPrintout(); },
         .clock = services_.clock,
@@ -107,13 +125,18 @@ FrmMain::FrmMain(Services services, request::Handlers handlers) : services_(std:
     context_->requestEnded = [this](int command) {
         if (const auto path = viewer::TransferredProgramPath(command, state_))
             frmListing_->ShowTransferred(*path);
+        // A device held closed for the transfer that just ended opens as soon as the
+        // burst is over, not at the next look of its watch.
+        const port::LinkState link = services_.port.linkStatus().state;
+        if (link == port::LinkState::Held || link == port::LinkState::Closed)
+            QMetaObject::invokeMethod(
+                this, [this] { services_.port.lookAgain(); }, Qt::QueuedConnection);
     };
-    connect(
-        frmOptions_->File1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-            frmListing_->ShowFile(
-                QDir::toNativeSeparators(QDir(frmOptions_->File1->path()).filePath(item->text())));
-            OptionsMenu_Listing_Click();
-        });
+    connect(frmOptions_->File1, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) {
+                OpenFiles({QDir::toNativeSeparators(
+                    QDir(frmOptions_->File1->path()).filePath(item->text()))});
+            });
 
     display_.setChangeHook([this](request::Display::Field field, request::Detail which,
                                   const QString& text) { OnDisplayChanged(field, which, text); });
@@ -121,7 +144,8 @@ FrmMain::FrmMain(Services services, request::Handlers handlers) : services_(std:
     services_.port.setStatusHandler([this] { OnLinkStatus(); });
     // A device that comes back while a transfer cut by its loss is still ending would
     // feed that transfer; it is opened once the link is idle.
-    services_.port.setReopenGate([this] { return state_.LinkState == request::kLinkIdle; });
+    services_.port.setReopenGate([this] { return HeldBy(); });
+    chosenDevices_ = LoadChosenDevices(PortChoicePath(services_.settingsPath));
     OnLinkStatus();
 }
 
@@ -221,7 +245,7 @@ void FrmMain::FitToFont(QWidget* client)
 void FrmMain::BuildMenus()
 {
     QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
-    SerialPortMenu = fileMenu->addMenu(QStringLiteral("Serial Port"));
+    SerialPortMenu = fileMenu->addMenu(QStringLiteral("&Serial Port"));
     // The devices come and go: the list is the system's of the moment it is opened.
     connect(SerialPortMenu, &QMenu::aboutToShow, this, &FrmMain::FillSerialPortMenu);
     FillSerialPortMenu();
@@ -288,40 +312,78 @@ void FrmMain::OnLinkStatus()
     if (services_.reportLink && status.state != port::LinkState::Closed) services_.reportLink(text);
 }
 
+std::optional<QString> FrmMain::HeldBy() const
+{
+    if (state_.LinkState == request::kLinkIdle) return std::nullopt;
+    const QString name = display_.detail(request::Detail::Filename);
+    QString what = state_.LinkState == request::kLinkSaving ? QStringLiteral("the cut save")
+                                                            : QStringLiteral("the cut load");
+    if (!name.isEmpty()) what += QStringLiteral(" of ") + name;
+    return QStringLiteral("press Reset to end ") + what;
+}
+
 void FrmMain::FillSerialPortMenu()
 {
     SerialPortMenu->clear();
     qDeleteAll(SerialPortMenu->findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly));
     auto* choices = new QActionGroup(SerialPortMenu);
-    const QString current = services_.port.linkStatus().device;
-    const auto add = [&](const QString& device, const QString& description) {
-        QString text = device;
-        if (!description.isEmpty()) text += QStringLiteral("  (%1)").arg(description);
+    const QList<port::SerialDevice> kernel =
+        services_.kernelDevices ? services_.kernelDevices() : port::KernelSerialDevices();
+    const QList<port::SerialDevice> present = port::ListSerialDevices(services_.devDir, kernel);
+    bool earlier = false;
+    for (const port::DeviceChoice& choice :
+         port::DeviceChoices(present, chosenDevices_, services_.port.linkStatus())) {
+        // The devices chosen before and no longer listed stand apart from those present.
+        const bool listed = std::any_of(
+            present.begin(), present.end(),
+            [&](const port::SerialDevice& device) { return device.path == choice.device; });
+        if (!listed && !earlier) {
+            if (!present.isEmpty()) SerialPortMenu->addSeparator();
+            earlier = true;
+        }
+        QString text = choice.device;
+        if (!choice.note.isEmpty()) text += QStringLiteral("  (%1)").arg(choice.note);
         QAction* action = SerialPortMenu->addAction(
             QString(text).replace(QStringLiteral("&"), QStringLiteral("&&")));
         action->setCheckable(true);
-        action->setChecked(device == current);
+        action->setChecked(choice.current);
         action->setActionGroup(choices);
         connect(action, &QAction::triggered, this,
-                [this, device] { SerialPortMenu_Choose(device); });
-    };
-    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
-    const bool listed = std::any_of(ports.begin(), ports.end(), [&](const QSerialPortInfo& info) {
-        return info.systemLocation() == current;
-    });
-    if (!listed && !current.isEmpty()) add(current, QStringLiteral("not present"));
-    for (const QSerialPortInfo& info : ports) add(info.systemLocation(), info.description());
+                [this, device = choice.device] { SerialPortMenu_Choose(device); });
+    }
+    SerialPortMenu->addSeparator();
+    SerialPortMenu_OtherDevice = SerialPortMenu->addAction(QStringLiteral("&Other Device..."), this,
+                                                           &FrmMain::SerialPortMenu_Other);
 }
 
 void FrmMain::SerialPortMenu_Choose(const QString& device)
 {
+    QStringList earlier = chosenDevices_;
+    // The device in use until now, whether it came from the command line or the build,
+    // stays in the menu as a way back.
+    earlier.prepend(services_.port.linkStatus().device);
+    earlier.removeAll(device);
+    earlier.removeAll(QString());
+    earlier.removeDuplicates();
+    chosenDevices_ = QStringList{device} + earlier.mid(0, kRememberedDevices - 1);
     services_.port.useDevice(device);
     const QString path = PortChoicePath(services_.settingsPath);
-    if (const auto failure = SavePortChoice(path, device))
+    if (const auto failure = SavePortChoice(path, device, earlier))
         services_.messages.show(request::kAppTitle,
                                 QStringLiteral("The choice of serial port could not be saved "
                                                "to %1: %2")
                                     .arg(path, *failure));
+}
+
+void FrmMain::SerialPortMenu_Other()
+{
+    QInputDialog dialog(this);
+    dialog.setWindowTitle(QStringLiteral("Other Serial Device"));
+    dialog.setLabelText(QStringLiteral("Device (its path, such as /dev/ttyUSB0):"));
+    dialog.setTextValue(services_.port.linkStatus().device);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const QString device = dialog.textValue().trimmed();
+    if (!device.isEmpty()) SerialPortMenu_Choose(device);
 }
 
 void FrmMain::OnDisplayChanged(request::Display::Field field, request::Detail which,
@@ -355,44 +417,58 @@ void FrmMain::OnDisplayChanged(request::Display::Field field, request::Detail wh
         break;
     }
     case Field::Progress:
-        ProgressBar1->setRange(qRound(display_.progressMin()), qRound(display_.progressMax()));
-        ProgressBar1->setValue(qRound(display_.progressValue()));
+        ProgressBar1->setRange(display_.progressMin(), display_.progressMax());
+        ProgressBar1->setValue(display_.progressValue());
         break;
     case Field::Outcome: {
-        // Two lines, as the link's state has, so that the window keeps its height: a long
-        // path is broken into them, and one too long even for two is shortened in its
-        // middle. The tool tip holds the whole line.
-        const QString& outcome = display_.outcome();
-        const QFontMetrics metrics = lblLastTransfer->fontMetrics();
-        const int width = centralWidget()->width() - 2 * metrics.averageCharWidth();
-        QString lines = ui::BreakIntoLines(outcome, metrics, width);
-        for (int room = 2 * width; lines.count(u'\n') > 1 && room > width; room -= width / 8) {
-            // Three dots, not the ellipsis, which a font may lack: another font's glyph
-            // could make the line taller.
-            const QString shortened = metrics.elidedText(outcome, Qt::ElideMiddle, room)
-                                          .replace(QChar(0x2026), QStringLiteral("..."));
-            lines = ui::BreakIntoLines(shortened, metrics, width);
-        }
-        setLastTransferLine(lines);
-        lblLastTransfer->setToolTip(outcome);
-        // A font whose glyphs reach further than its line spacing gets the room they need.
-        if (lblLastTransfer->sizeHint().height() > lblLastTransfer->height())
-            lblLastTransfer->setFixedHeight(lblLastTransfer->sizeHint().height());
+        ShowOnLastTransferLine(display_.outcome());
         break;
     }
     }
+}
+
+void FrmMain::ShowOnLastTransferLine(const QString& outcome)
+{
+    // Two lines, as the link's state has, so that the window keeps its height: a long
+    // path is broken into them, and one too long even for two is shortened in its
+    // middle. The tool tip holds the whole line.
+    const QFontMetrics metrics = lblLastTransfer->fontMetrics();
+    // The room the strip gives the line once it is laid out; before that, the window's.
+    const int width = lblLastTransfer->isVisible()
+                          ? lblLastTransfer->contentsRect().width() - metrics.averageCharWidth()
+                          : centralWidget()->width() - 2 * metrics.averageCharWidth();
+    QString lines = ui::BreakIntoLines(outcome, metrics, width);
+    for (int room = 2 * width; lines.count(u'\n') > 1 && room > width; room -= width / 8) {
+        // Three dots, not the ellipsis, which a font may lack: another font's glyph
+        // could make the line taller.
+        const QString shortened = metrics.elidedText(outcome, Qt::ElideMiddle, room)
+                                      .replace(QChar(0x2026), QStringLiteral("..."));
+        lines = ui::BreakIntoLines(shortened, metrics, width);
+    }
+    setLastTransferLine(lines);
+    lblLastTransfer->setToolTip(outcome);
+    // A font whose glyphs reach further than its line spacing gets the room they need.
+    if (lblLastTransfer->sizeHint().height() > lblLastTransfer->height())
+        lblLastTransfer->setFixedHeight(lblLastTransfer->sizeHint().height());
 }
 
 void FrmMain::Form_Load()
 {
     // Every step runs with errors ignored; none of them can stop the program starting.
     state_.PrintingFlag = false;
-    // No file, or one that cannot be read: every setting takes its default.
-    const std::optional<QByteArray> bytes =
-        platform::ReadWholeFile(services_.settingsPath, platform::kLongestSettingsFile);
+    // No file: every setting takes its default. A file that cannot be used takes them too,
+    // is left as it is (the Exit action does not write over it), and the user is told.
+    QString readError;
+    const std::optional<QByteArray> bytes = platform::ReadLeadingLines(
+        services_.settingsPath, kSettingsLines, platform::kLongestSettingsFile, &readError);
     const QString firstDefaultDir =
         services_.firstDefaultDir.isEmpty() ? services_.programDir : services_.firstDefaultDir;
-    const StoredSettings stored = ParseSettings(bytes, firstDefaultDir);
+    const SettingsRead read = ParseSettings(bytes, firstDefaultDir);
+    const StoredSettings& stored = read.settings;
+    if (!bytes && QFileInfo::exists(services_.settingsPath))
+        settingsNotUsed_ = readError;
+    else
+        settingsNotUsed_ = read.notUsed;
     settings_.DefaultPath = stored.DefaultPath;
     // A settings file an earlier version kept beside an installed program names its bin/
     // as the default directory: programs and the printout go to the user instead.
@@ -411,11 +487,13 @@ void FrmMain::Form_Load()
     show();
     // Centred on the area windows may take, by its frame once the window manager has
     // given it one.
-    ui::PlaceWhenFramed(*this, nullptr, [this](const QSize& frame) {
-        const QRect available = ui::AvailableArea(*this);
-        return QPoint(available.left() + (available.width() - frame.width()) / 2,
-                      available.top() + (available.height() - frame.height()) / 2);
-    });
+    if (!services_.placedByUser) {
+        ui::PlaceWhenFramed(*this, nullptr, [this](const QSize& frame) {
+            const QRect available = ui::AvailableArea(*this);
+            return QPoint(available.left() + (available.width() - frame.width()) / 2,
+                          available.top() + (available.height() - frame.height()) / 2);
+        });
+    }
     if (stored.showOptions) OptionsMenu_FilePath_Click();
     frmPrintout_->form();  // loaded hidden; its load steps read the printout
     if (stored.showPrintout) OptionsMenu_Printout_Click();
@@ -423,10 +501,17 @@ void FrmMain::Form_Load()
     services_.port.open();
     state_.LinkState = request::kLinkIdle;
     services_.port.setDtr(true);
+    // Said once, where it keeps nothing waiting.
+    if (!settingsNotUsed_.isEmpty())
+        ShowOnLastTransferLine(
+            QStringLiteral("%1 not used: %2; kept, not written at Exit")
+                .arg(QDir::toNativeSeparators(services_.settingsPath), settingsNotUsed_));
 }
 
 void FrmMain::SaveSettings()
 {
+    // What the user kept there is not replaced by settings that never came from it.
+    if (!settingsNotUsed_.isEmpty()) return;
     StoredSettings stored;
     stored.DefaultPath = settings_.DefaultPath;
     stored.PcPathMode = settings_.PcPathMode;
@@ -492,8 +577,39 @@ void FrmMain::OptionsMenu_Listing_Click()
     frmListing_->ShowBelow(Beside(*frmListing_, ui::Side::Below), this);
 }
 
+void FrmMain::OpenFiles(const QStringList& paths)
+{
+    if (paths.isEmpty()) return;
+    for (const QString& path : paths) frmListing_->ShowFile(path);
+    OptionsMenu_Listing_Click();
+    frmListing_->raise();
+    frmListing_->activateWindow();
+}
+
+void FrmMain::BringToFront()
+{
+    if (isMinimized()) showNormal();
+    raise();
+    activateWindow();
+}
+
+void FrmMain::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DraggedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void FrmMain::dropEvent(QDropEvent* event)
+{
+    const QStringList files = DraggedFiles(event->mimeData());
+    if (files.isEmpty()) return;
+    event->acceptProposedAction();
+    OpenFiles(files);
+}
+
 void FrmMain::HelpMenu_About_Click()
 {
+    // A transfer that yielded to the menu waits until the box is closed.
+    const request::LinkHold hold(services_.port, state_);
     FrmAbout about(this);
     about.exec();
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "port/device_list.h"
 #include "request/context.h"
 #include "request/dispatcher.h"
 #include "request/display.h"
+#include "request/link_hold.h"
 #include "ui/placement.h"
 
 #include <QMainWindow>
@@ -41,14 +43,20 @@ struct Services {
                            // firstDefaultDir names another
     QString settingsPath;  // "Tolvane.ini"
     std::function<void()> yield;
-    std::function<qint64()> clock;     // whole seconds
-    std::function<void()> endProgram;  // the last step of the Exit action
+    std::function<std::chrono::milliseconds()> clock;  // only runs forward
+    std::function<void()> endProgram;                  // the last step of the Exit action
     // The first default directory when it is not programDir (an installed program).
     QString firstDefaultDir = {};
     // Told each change of the link's state, in the words the window shows.
     std::function<void(const QString&)> reportLink = {};
     // The executable's own directory (an installed program's bin/).
     QString executableDir = {};
+    // The user placed the main window (the toolkit's -qwindowgeometry): it is not centred.
+    bool placedByUser = false;
+    // Where the serial devices are, and the kernel's own among them, for File > Serial
+    // Port: the system's unless given.
+    QString devDir = QStringLiteral("/dev");
+    std::function<QList<port::SerialDevice>()> kernelDevices = {};
 };
 
 // The main window: owner of the per-transfer state, the display, the shared settings
@@ -71,6 +79,13 @@ public:
     void HelpMenu_About_Click();
     // File > Serial Port: moves the link to that device and remembers the choice.
     void SerialPortMenu_Choose(const QString& device);
+    // Program files named on the command line, handed over by a later start or dropped on
+    // the window: each is shown in Program Listing, in turn.
+    void OpenFiles(const QStringList& paths);
+    // A later start without files: the main window comes to the front.
+    void BringToFront();
+    // File > Serial Port > Other Device...: any device, typed.
+    void SerialPortMenu_Other();
     // The line under the link's state that tells of the last transfer; empty until set.
     void setLastTransferLine(const QString& text);
 
@@ -98,6 +113,7 @@ public:
     QPushButton* cmdExit = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
     QMenu* SerialPortMenu = nullptr;
+    QAction* SerialPortMenu_OtherDevice = nullptr;
     QAction* FileMenu_Exit = nullptr;
     QAction* OptionsMenu_FilePath = nullptr;
     QAction* OptionsMenu_Printout = nullptr;
@@ -108,6 +124,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void BuildControls();
@@ -119,6 +137,9 @@ private:
     void BuildStatusStrip();
     void FillSerialPortMenu();
     void OnLinkStatus();
+    // What keeps a device that has come back closed: the transfer its loss cut.
+    std::optional<QString> HeldBy() const;
+    void ShowOnLastTransferLine(const QString& text);
     void OnDisplayChanged(request::Display::Field field, request::Detail which,
                           const QString& text);
 
@@ -126,11 +147,16 @@ private:
     request::TransferState state_;
     request::SharedSettings settings_;
     request::Display display_;
+    // What the requests show, holding the link while it is open.
+    request::HeldLinkDialogs dialogs_{services_.dialogs, services_.port, state_};
+    request::HeldLinkMessages messages_{services_.messages, services_.port, state_};
     std::unique_ptr<options::FrmOptions> frmOptions_;
     std::unique_ptr<request::Context> context_;
     std::unique_ptr<printer::PrintoutWindow> frmPrintout_;
     std::unique_ptr<request::Dispatcher> dispatcher_;
     std::unique_ptr<viewer::FrmListing> frmListing_;
+    QString settingsNotUsed_;    // why "Tolvane.ini" was not used; empty when it was
+    QStringList chosenDevices_;  // the devices picked before, most recent first
     bool exiting_ = false;
     QRect statusPlace_;  // lblStatus as laid out, for the status words of the font
 };

@@ -1,5 +1,7 @@
 #include "app/settings.h"
 
+#include "platform/paths.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -12,14 +14,14 @@ namespace {
 
 // Up to six lines, each read up to its CR, its LF or its CR LF: a file edited where lines
 // end in LF alone reads as the same six lines. A line is only there when some byte of it is.
-QStringList SettingsLines(const QByteArray& file)
+QList<QByteArray> SettingsLines(const QByteArray& file)
 {
-    QStringList lines;
+    QList<QByteArray> lines;
     qsizetype pos = 0;
-    while (lines.size() < 6 && pos < file.size()) {
+    while (lines.size() < kSettingsLines && pos < file.size()) {
         qsizetype end = pos;
         while (end < file.size() && file[end] != '\r' && file[end] != '\n') ++end;
-        lines << QString::fromUtf8(file.mid(pos, end - pos));
+        lines << file.mid(pos, end - pos);
         pos = end + 1;
         if (end < file.size() && file[end] == '\r' && pos < file.size() && file[pos] == '\n') ++pos;
     }
@@ -50,18 +52,28 @@ std::optional<bool> ReadTruthValue(const QString& text)
     return value != 0;
 }
 
-StoredSettings ParseSettings(const std::optional<QByteArray>& file, const QString& programDir)
+SettingsRead ParseSettings(const std::optional<QByteArray>& file, const QString& programDir)
 {
-    StoredSettings settings;
+    SettingsRead read;
+    StoredSettings& settings = read.settings;
     settings.DefaultPath = programDir;
     QString pcPathMode = QStringLiteral("0");
     QString showOptions = QStringLiteral("False");
     QString showPrintout = QStringLiteral("False");
 
-    const QStringList lines = file ? SettingsLines(*file) : QStringList();
-    QString* targets[] = {&settings.DefaultPath, &pcPathMode,          &showOptions,
-                          &showPrintout,         &settings.zx81Format, &settings.zx80Format};
-    for (qsizetype i = 0; i < lines.size(); ++i) *targets[i] = lines[i];
+    const QList<QByteArray> lines = file ? SettingsLines(*file) : QList<QByteArray>();
+    if (!lines.isEmpty()) {
+        const std::optional<QString> dir = platform::DecodeFileName(lines[0]);
+        if (!dir) {
+            read.notUsed = QStringLiteral("its directory is not valid UTF-8");
+            return read;
+        }
+        settings.DefaultPath = *dir;
+    }
+    // The other lines are words and numbers the program writes in ASCII.
+    QString* targets[] = {nullptr,       &pcPathMode,          &showOptions,
+                          &showPrintout, &settings.zx81Format, &settings.zx80Format};
+    for (qsizetype i = 1; i < lines.size(); ++i) *targets[i] = QString::fromUtf8(lines[i]);
 
     if (settings.zx81Format != QLatin1String("P81") && settings.zx81Format != QLatin1String("P"))
         settings.zx81Format = QStringLiteral("P81");
@@ -76,7 +88,7 @@ StoredSettings ParseSettings(const std::optional<QByteArray>& file, const QStrin
     // A truth value that cannot be read shows its window.
     settings.showOptions = ReadTruthValue(showOptions).value_or(true);
     settings.showPrintout = ReadTruthValue(showPrintout).value_or(true);
-    return settings;
+    return read;
 }
 
 QByteArray FormatSettings(const StoredSettings& settings)
@@ -86,10 +98,10 @@ QByteArray FormatSettings(const StoredSettings& settings)
     const QString mode = (settings.PcPathMode < 0 ? QString() : QStringLiteral(" ")) +
                          QString::number(settings.PcPathMode) + QLatin1Char(' ');
     const auto truth = [](bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); };
-    const QString text = settings.DefaultPath + crlf + mode + crlf + truth(settings.showOptions) +
-                         crlf + truth(settings.showPrintout) + crlf + settings.zx81Format + crlf +
+    const QString rest = mode + crlf + truth(settings.showOptions) + crlf +
+                         truth(settings.showPrintout) + crlf + settings.zx81Format + crlf +
                          settings.zx80Format + crlf;
-    return text.toUtf8();
+    return platform::EncodeFileName(settings.DefaultPath) + crlf.toLatin1() + rest.toUtf8();
 }
 
 }  // namespace app

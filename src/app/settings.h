@@ -17,11 +17,25 @@ struct StoredSettings {
     QString zx80Format = QStringLiteral("P80");
 };
 
-// The settings a start-up reads from the file's bytes (nothing when there is no file):
-// missing lines keep their defaults, the program directory standing for line 1.
-StoredSettings ParseSettings(const std::optional<QByteArray>& file, const QString& programDir);
+// The lines the file holds; whatever follows them is not read.
+inline constexpr int kSettingsLines = 6;
 
-// The file's bytes as the Exit action writes them.
+// What a start-up takes from the file.
+struct SettingsRead {
+    StoredSettings settings;
+    // Why the file was not used, its settings then being the defaults; empty when it was
+    // (or there was none). A file that was not used is left as it is.
+    QString notUsed;
+};
+
+// The settings a start-up reads from the file's bytes (nothing when there is no file):
+// missing lines keep their defaults, the program directory standing for line 1. A
+// directory that no name of this system's file names can stand for (bytes that are not
+// valid in their encoding) leaves the file unused: no other directory is put in its place.
+SettingsRead ParseSettings(const std::optional<QByteArray>& file, const QString& programDir);
+
+// The file's bytes as the Exit action writes them; the directory in the file names'
+// own encoding, so that it is read back byte for byte.
 QByteArray FormatSettings(const StoredSettings& settings);
 
 // "True" or "False" in any letter case, or a number (0 is false); nothing otherwise.

@@ -4,6 +4,7 @@
 #include "options/file_list.h"
 #include "platform/paths.h"
 #include "ui/app_icon.h"
+#include "ui/escape_key.h"
 #include "ui/label_fit.h"
 #include "ui/twips.h"
 
@@ -146,6 +147,7 @@ FrmOptions::FrmOptions(request::SharedSettings& settings, QWidget* parent)
     connect(Timer1, &QTimer::timeout, this, &FrmOptions::Timer1Timer);
     connect(chkPath, &QCheckBox::clicked, this, &FrmOptions::chkPathClick);
     connect(cmdOK, &QPushButton::clicked, this, &QWidget::hide);
+    ui::HideOnEscape(*this);
 }
 
 void FrmOptions::Load()

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 
 #ifndef Q_OS_WIN
 #include <fcntl.h>
@@ -20,6 +21,8 @@ namespace {
 
 const QString kNotRegular = QStringLiteral("Not a regular file");
 constexpr qint64 kReadChunk = 64 * 1024;
+// A few lines of a small text file: read in pieces no longer than they are likely to be.
+constexpr qint64 kLineChunk = 4 * 1024;
 
 std::nullopt_t Refuse(QString* error, const QString& why)
 {
@@ -38,40 +41,63 @@ std::optional<QString> NotReadable(const struct stat& st)
 
 }  // namespace
 
-std::optional<QByteArray> ReadWholeFile(const QString& path, qint64 limit, QString* error)
+namespace {
+
+std::unique_ptr<QFile> NoFile(QString* error, const QString& why)
 {
+    if (error) *error = why;
+    return nullptr;
+}
+
 #ifdef Q_OS_WIN
+// path opened for reading when it is a regular file, and its size as opened.
+std::unique_ptr<QFile> OpenRegularFile(const QString& path, qint64* size, QString* error)
+{
     // No FIFOs or devices live among the files here: the kind of file is known by name.
     const QFileInfo info(path);
-    if (info.exists() && info.isDir()) return Refuse(error, qt_error_string(EISDIR));
-    if (info.exists() && !info.isFile()) return Refuse(error, kNotRegular);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return Refuse(error, file.errorString());
-    if (file.size() > limit) return Refuse(error, qt_error_string(EFBIG));
-    QByteArray bytes = file.read(limit);
-    if (file.error() != QFileDevice::NoError) return Refuse(error, file.errorString());
-    return bytes;
+    if (info.exists() && info.isDir()) return NoFile(error, qt_error_string(EISDIR));
+    if (info.exists() && !info.isFile()) return NoFile(error, kNotRegular);
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly)) return NoFile(error, file->errorString());
+    *size = file->size();
+    return file;
+}
 #else
-    const QByteArray native = QFile::encodeName(path);
-    // A device or a FIFO is never opened at all: opening one can wait for a writer or
-    // act on the hardware.
+// The file of that name in the system's bytes opened for reading when it is a regular
+// file, and its size as opened. A device or a FIFO is never opened at all: opening one
+// can wait for a writer or act on the hardware.
+std::unique_ptr<QFile> OpenRegularFile(const QByteArray& native, qint64* size, QString* error)
+{
     struct stat st {};
-    if (::stat(native.constData(), &st) != 0) return Refuse(error, qt_error_string(errno));
-    if (const auto refusal = NotReadable(st)) return Refuse(error, *refusal);
+    if (::stat(native.constData(), &st) != 0) return NoFile(error, qt_error_string(errno));
+    if (const auto refusal = NotReadable(st)) return NoFile(error, *refusal);
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return Refuse(error, qt_error_string(errno));
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (fd < 0) return NoFile(error, qt_error_string(errno));
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return Refuse(error, file.errorString());
+        return NoFile(error, file->errorString());
     }
     // What was opened is what is read: the name may have changed since it was looked at.
-    if (::fstat(fd, &st) != 0) return Refuse(error, qt_error_string(errno));
-    if (const auto refusal = NotReadable(st)) return Refuse(error, *refusal);
-    if (st.st_size > limit) return Refuse(error, qt_error_string(EFBIG));
+    if (::fstat(fd, &st) != 0) return NoFile(error, qt_error_string(errno));
+    if (const auto refusal = NotReadable(st)) return NoFile(error, *refusal);
+    *size = st.st_size;
+    return file;
+}
+
+std::unique_ptr<QFile> OpenRegularFile(const QString& path, qint64* size, QString* error)
+{
+    return OpenRegularFile(QFile::encodeName(path), size, error);
+}
+#endif
+
+// The whole of an opened file that says it holds size bytes, at most limit.
+std::optional<QByteArray> ReadOpened(QFile& file, qint64 size, qint64 limit, QString* error)
+{
+    if (size > limit) return Refuse(error, qt_error_string(EFBIG));
     // The size the system gives is read in one go; a file that says less than it holds
     // (some say 0) is read on to its end, never past limit + 1 bytes.
-    QByteArray bytes = file.read(std::min<qint64>(limit + 1, qint64(st.st_size) + 1));
+    QByteArray bytes = file.read(std::min<qint64>(limit + 1, size + 1));
     while (file.error() == QFileDevice::NoError && bytes.size() <= limit) {
         const QByteArray more = file.read(std::min<qint64>(kReadChunk, limit + 1 - bytes.size()));
         if (more.isEmpty()) break;
@@ -80,7 +106,59 @@ std::optional<QByteArray> ReadWholeFile(const QString& path, qint64 limit, QStri
     if (file.error() != QFileDevice::NoError) return Refuse(error, file.errorString());
     if (bytes.size() > limit) return Refuse(error, qt_error_string(EFBIG));
     return bytes;
+}
+
+}  // namespace
+
+std::optional<QByteArray> ReadWholeFile(const QString& path, qint64 limit, QString* error)
+{
+    qint64 size = 0;
+    const std::unique_ptr<QFile> file = OpenRegularFile(path, &size, error);
+    if (!file) return std::nullopt;
+    return ReadOpened(*file, size, limit, error);
+}
+
+std::optional<QByteArray> ReadWholeFile(const QByteArray& native, qint64 limit, QString* error)
+{
+#ifdef Q_OS_WIN
+    return ReadWholeFile(QFile::decodeName(native), limit, error);
+#else
+    qint64 size = 0;
+    const std::unique_ptr<QFile> file = OpenRegularFile(native, &size, error);
+    if (!file) return std::nullopt;
+    return ReadOpened(*file, size, limit, error);
 #endif
+}
+
+std::optional<QByteArray> ReadLeadingLines(const QString& path, int lines, qint64 limit,
+                                           QString* error)
+{
+    qint64 size = 0;
+    const std::unique_ptr<QFile> file = OpenRegularFile(path, &size, error);
+    if (!file) return std::nullopt;
+    QByteArray bytes;
+    int ended = 0;
+    bool afterCr = false;  // an LF right after a CR ends no further line
+    while (ended < lines) {
+        const QByteArray more = file->read(std::min<qint64>(kLineChunk, limit + 1 - bytes.size()));
+        if (file->error() != QFileDevice::NoError) return Refuse(error, file->errorString());
+        if (more.isEmpty()) return bytes;
+        for (qsizetype i = 0; i < more.size() && ended < lines; ++i) {
+            const char c = more[i];
+            if (c == '\r' || (c == '\n' && !afterCr)) ++ended;
+            afterCr = c == '\r';
+            if (ended == lines) {
+                bytes += more.first(i + 1);
+                return bytes;
+            }
+        }
+        bytes += more;
+        if (bytes.size() > limit)
+            return Refuse(error, QStringLiteral("its first %1 lines run past %2 bytes")
+                                     .arg(lines)
+                                     .arg(limit));
+    }
+    return bytes;
 }
 
 std::optional<QString> WriteFileSafely(const QString& path, const QByteArray& bytes)

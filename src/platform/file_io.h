@@ -25,6 +25,18 @@ inline constexpr qint64 kLongestSettingsFile = 64 * 1024;
 // longer than limit is refused without being read, since no reader can use more.
 std::optional<QByteArray> ReadWholeFile(const QString& path, qint64 limit,
                                         QString* error = nullptr);
+// The same for a name in the system's own bytes, which need not be valid UTF-8 (a name
+// given on the command line).
+std::optional<QByteArray> ReadWholeFile(const QByteArray& nativePath, qint64 limit,
+                                        QString* error = nullptr);
+
+// The start of a regular file up to the end of its first `lines` lines (a CR, an LF or
+// CR LF ends a line), read no further than that; the whole file when it has fewer. For a
+// file whose meaning is its first lines, whatever follows them. Nothing, with the reason
+// in error, when those lines run past limit bytes or the file is refused or cannot be
+// read as by ReadWholeFile.
+std::optional<QByteArray> ReadLeadingLines(const QString& path, int lines, qint64 limit,
+                                           QString* error = nullptr);
 
 // Replaces path with bytes through a temporary file in the same directory, so that a
 // failure or a crash leaves the old content whole. A link at path is replaced by the

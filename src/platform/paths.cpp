@@ -238,6 +238,26 @@ ProgramPlace PlaceOf(const QString& programDir)
     return place;
 }
 
+QByteArray EncodeFileName(const QString& name)
+{
+#ifdef Q_OS_WIN
+    return name.toUtf8();
+#else
+    return QFile::encodeName(name);
+#endif
+}
+
+std::optional<QString> DecodeFileName(const QByteArray& bytes)
+{
+#ifdef Q_OS_WIN
+    const QString name = QString::fromUtf8(bytes);
+#else
+    const QString name = QFile::decodeName(bytes);
+#endif
+    if (EncodeFileName(name) != bytes) return std::nullopt;
+    return name;
+}
+
 QString SettingsDir(const ProgramPlace& program, const UserDirs& user)
 {
     return KeepsFilesBeside(program) ? program.dir : user.config;

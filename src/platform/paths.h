@@ -36,6 +36,13 @@ QString ResolveForWrite(const QString& path);
 std::optional<QStringList> ListFiles(const QString& dir, const QStringList& patterns,
                                      QString* error = nullptr);
 
+// A file or directory name as bytes for a text file the program keeps, and back. A name
+// on a POSIX host is bytes, held by the toolkit's name encoding; on Windows it is
+// Unicode, kept in UTF-8. Bytes that name nothing the toolkit can reach (not valid in
+// that encoding) are not taken, rather than changed into another name.
+QByteArray EncodeFileName(const QString& name);
+std::optional<QString> DecodeFileName(const QByteArray& bytes);
+
 // The directory that holds the executable, without a trailing separator.
 QString ProgramDir();
 

@@ -9,6 +9,9 @@
 #include <QStringList>
 
 #ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #endif
@@ -28,6 +31,21 @@ QString ProcessName(qint64 pid)
     QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
     if (!comm.open(QIODevice::ReadOnly)) return {};
     return QString::fromLocal8Bit(comm.readLine(256)).trimmed();
+}
+
+// Whether this user may remove the file at path: the directory can be written, and,
+// where it is sticky (/tmp), the file or the directory is the user's own.
+bool MayRemove(const QString& path)
+{
+    const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
+    struct stat dirStat {};
+    struct stat fileStat {};
+    if (::access(dir.constData(), W_OK | X_OK) != 0 || ::stat(dir.constData(), &dirStat) != 0 ||
+        ::lstat(QFile::encodeName(path).constData(), &fileStat) != 0)
+        return false;
+    const uid_t self = ::geteuid();
+    return !(dirStat.st_mode & S_ISVTX) || self == 0 || fileStat.st_uid == self ||
+           dirStat.st_uid == self;
 }
 
 QString Process(qint64 pid, QString name)
@@ -81,8 +99,13 @@ std::optional<QString> LockHolder(const QString& deviceName)
     qint64 pid = 0;
     QString host;
     QString application;
+    // An empty lock, or one this user may not read, names no process that could be
+    // asked to end: only removing it frees the device.
     if (!QLockFile(path).getLockInfo(&pid, &host, &application))
-        return QStringLiteral("locked by %1").arg(path);
+        return QStringLiteral(
+                   "locked by %1, which names no process: if no program uses the "
+                   "device, remove it (%2rm %1)")
+            .arg(path, MayRemove(path) ? QString() : QStringLiteral("sudo "));
     if (ProcessRuns(pid)) return QStringLiteral("in use by %1").arg(Process(pid, application));
     return QStringLiteral("locked by %1, which has ended: remove %2")
         .arg(Process(pid, application), path);

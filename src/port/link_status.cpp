@@ -8,6 +8,7 @@ QString DescribeLink(const LinkStatus& status)
     switch (status.state) {
     case LinkState::Closed:
         what = QStringLiteral("not open yet");
+        if (!status.reason.isEmpty()) what += QStringLiteral("; ") + status.reason;
         break;
     case LinkState::Open:
         what = QStringLiteral("open, 9600 8N1");
@@ -20,6 +21,9 @@ QString DescribeLink(const LinkStatus& status)
         break;
     case LinkState::InUse:
         what = status.reason;
+        break;
+    case LinkState::Held:
+        what = QStringLiteral("back; ") + status.reason;
         break;
     }
     return status.device + QStringLiteral(": ") + what;

@@ -11,6 +11,7 @@ enum class LinkState {
     NotPresent,  // no such device (an adapter not plugged in); it opens when it appears
     Refused,     // the system would not open it; reason holds its words
     InUse,       // another program has it, or left its lock behind; reason says who
+    Held,        // back, but kept closed until a transfer it cut has ended; reason says how
 };
 
 struct LinkStatus {

@@ -1,5 +1,6 @@
 #include "port/qt_serial_port.h"
 
+#include "port/device_access.h"
 #include "port/device_holder.h"
 
 #include <QEvent>
@@ -11,6 +12,7 @@
 
 #ifdef Q_OS_UNIX
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <cerrno>
 #endif
 
@@ -49,7 +51,8 @@ LinkStatus Refusal(const QSerialPort& port, const QString& device)
                     holder ? *holder : QStringLiteral("in use by another program")};
         }
         if (status.reason == qt_error_string(EACCES))
-            status.reason += QStringLiteral("; the user must be in the dialout group");
+            if (const auto advice = PermissionAdvice(device))
+                status.reason += QStringLiteral("; ") + *advice;
 #endif
         return status;
     default:
@@ -111,6 +114,8 @@ bool QtSerialPort::tryOpen()
         return false;
     }
     losing_ = false;
+    lineDtr_.reset();
+    modemLines_ = true;
     // The port reads through notifiers of its own; a hang-up is seen there first.
     for (QSocketNotifier* notifier : port_.findChildren<QSocketNotifier*>())
         notifier->installEventFilter(this);
@@ -122,7 +127,15 @@ bool QtSerialPort::tryOpen()
 
 void QtSerialPort::reopen()
 {
-    if (port_.isOpen() || !mayReopen()) return;
+    if (port_.isOpen()) return;
+    if (const auto holder = heldBy()) {
+        // Told only once the device is there again: until then it is simply not present.
+        // A device picked while a transfer ran was never open: it is not "back".
+        if (QFileInfo::exists(status_.device))
+            setStatus(status_.state == LinkState::Closed ? LinkState::Closed : LinkState::Held,
+                      *holder);
+        return;
+    }
     if (tryOpen()) setDtr(true);
 }
 
@@ -133,11 +146,15 @@ void QtSerialPort::useDevice(const QString& deviceName)
     if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
     port_.setPortName(deviceName);
     status_ = {LinkState::Closed, deviceName, {}};  // told once the new one is tried
-    if (mayReopen() && tryOpen()) {
+    const auto holder = heldBy();
+    if (!holder && tryOpen()) {
         setDtr(true);
         return;
     }
-    if (status_.state == LinkState::Closed) statusChanged();  // waits for the transfer
+    if (holder) {
+        status_.reason = *holder;  // waits for the transfer the change cut
+        statusChanged();
+    }
     watch();
 }
 
@@ -183,7 +200,23 @@ bool QtSerialPort::eventFilter(QObject* watched, QEvent* event)
 
 void QtSerialPort::setDtr(bool raised)
 {
-    if (port_.isOpen()) port_.setDataTerminalReady(raised);
+    dtr_ = raised;
+    if (!port_.isOpen() || lineDtr_ == raised) return;
+    lineDtr_ = raised;
+    if (!modemLines_) return;
+#ifdef Q_OS_UNIX
+    // One request to the driver. The toolkit's call reads the modem lines back first (on a
+    // USB adapter a second control transfer) and words every refusal as an error.
+    int line = TIOCM_DTR;
+    if (::ioctl(port_.handle(), raised ? TIOCMBIS : TIOCMBIC, &line) == 0) return;
+    if (errno == ENOTTY || errno == EINVAL) modemLines_ = false;
+#else
+    if (!port_.setDataTerminalReady(raised) &&
+        port_.error() == QSerialPort::UnsupportedOperationError) {
+        modemLines_ = false;
+        port_.clearError();
+    }
+#endif
 }
 
 qint64 QtSerialPort::bytesWaiting()

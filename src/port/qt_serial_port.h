@@ -7,6 +7,8 @@
 #include <QSerialPort>
 #include <QTimer>
 
+#include <optional>
+
 namespace port {
 
 // The link on a real serial device: 9600 baud, 8 data bits, no parity, 1 stop bit, no
@@ -20,12 +22,14 @@ public:
 
     bool open() override;
     void setDtr(bool raised) override;
+    bool dtr() const override { return dtr_; }
     qint64 bytesWaiting() override;
     QByteArray readAll() override;
     bool writeByte(char byte) override;
     void waitForInput(int msecs) override;
     LinkStatus linkStatus() const override { return status_; }
     void useDevice(const QString& deviceName) override;
+    void lookAgain() override { reopen(); }
 
     bool isOpen() const { return port_.isOpen(); }
     const QString& deviceName() const { return status_.device; }
@@ -50,6 +54,14 @@ private:
     QTimer retry_;
     LinkStatus status_;
     bool losing_ = false;
+    // DTR as the program last set it, and as the open device's line was last set: nothing
+    // while that is not known (just opened). A change of a USB adapter's modem lines is a
+    // control transfer of a millisecond or more, so a line that stands is not set again.
+    bool dtr_ = false;
+    std::optional<bool> lineDtr_;
+    // False once the open device has refused DTR: a pseudo-terminal, or an adapter without
+    // modem lines, refuses it every time.
+    bool modemLines_ = true;
 };
 
 }  // namespace port

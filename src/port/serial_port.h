@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <functional>
+#include <optional>
 
 namespace port {
 
@@ -19,7 +20,11 @@ public:
     virtual ~SerialPort() = default;
 
     virtual bool open() = 0;
+    // Raises or lowers DTR, which lets the emulated machine send or holds it. Setting the
+    // line as it already stands costs nothing.
     virtual void setDtr(bool raised) = 0;
+    // Whether DTR was last set raised.
+    virtual bool dtr() const = 0;
     // Bytes waiting in the receive buffer.
     virtual qint64 bytesWaiting() = 0;
     // Every waiting byte, removed from the receive buffer; empty when none waits.
@@ -35,13 +40,20 @@ public:
     // Moves the link to another device: the present one is closed and that one opened,
     // with DTR raised as at start-up.
     virtual void useDevice(const QString& deviceName) { (void)deviceName; }
+    // Looks at once for a device that is not open, as the watch for it would: for the
+    // moment a transfer that held it closed has ended.
+    virtual void lookAgain() {}
 
     void setEventHandler(std::function<void(PortEvent)> handler) { handler_ = std::move(handler); }
     // Told whenever linkStatus() changes.
     void setStatusHandler(std::function<void()> handler) { statusHandler_ = std::move(handler); }
-    // Asked before a device that has come back is opened again: while it says no (a
-    // transfer cut by the loss is still ending) the device is left closed.
-    void setReopenGate(std::function<bool()> gate) { reopenGate_ = std::move(gate); }
+    // Asked before a device that has come back is opened again: while it names what
+    // holds it (a transfer cut by the loss is still ending: "press Reset to end the cut
+    // save of PONG") the device is left closed, and the link's state says so.
+    void setReopenGate(std::function<std::optional<QString>()> gate)
+    {
+        reopenGate_ = std::move(gate);
+    }
 
 protected:
     void raiseEvent(PortEvent event)
@@ -52,12 +64,13 @@ protected:
     {
         if (statusHandler_) statusHandler_();
     }
-    bool mayReopen() const { return !reopenGate_ || reopenGate_(); }
+    // What holds a device that has come back closed; nothing when it may open.
+    std::optional<QString> heldBy() const { return reopenGate_ ? reopenGate_() : std::nullopt; }
 
 private:
     std::function<void(PortEvent)> handler_;
     std::function<void()> statusHandler_;
-    std::function<bool()> reopenGate_;
+    std::function<std::optional<QString>()> reopenGate_;
 };
 
 }  // namespace port

@@ -6,6 +6,7 @@
 #include "printer/bitmap.h"
 #include "printer/printout_file.h"
 #include "printer/printout_png.h"
+#include "ui/escape_key.h"
 #include "ui/twips.h"
 
 #include <QCloseEvent>
@@ -130,6 +131,7 @@ FrmPrintout::FrmPrintout(request::Context& context)
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
     connect(cmdClear, &QPushButton::clicked, this, [this] { cmdClear_Click(); });
     connect(cmdHide, &QPushButton::clicked, this, [this] { hide(); });
+    ui::HideOnEscape(*this);
 
     Timer1.setInterval(100);
     connect(&Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });

@@ -16,18 +16,27 @@ const QByteArray kLineHeader("\x31\x1B\x4C\x00\x01", 5);
 // for a line from spinning a core while the link is quiet.
 constexpr int kPassWaitMs = 5;
 
-// Collects bytes until buffer holds count of them. False when the link fell idle: a
-// whole-second reading more than one second past the last activity.
+// The idle clock's readings: whole seconds of the context's clock.
+qint64 IdleReading(const request::Context& context)
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(context.clock()).count();
+}
+
+// Collects bytes, DTR raised, until buffer holds count of them. False when the link fell
+// idle: a whole-second reading more than one second past the last activity; DTR is then
+// low, as the PC reads no more.
 bool WaitForBytes(request::Context& context, QByteArray& buffer, qsizetype count, qint64& idleClock)
 {
     port::SerialPort& port = context.port;
     while (buffer.size() < count) {
         port.setDtr(true);
         if (port.bytesWaiting() == 0) port.waitForInput(kPassWaitMs);
-        if (port.bytesWaiting() > 0) idleClock = context.clock();
+        if (port.bytesWaiting() > 0) idleClock = IdleReading(context);
         buffer += port.readAll();
-        port.setDtr(false);
-        if (context.clock() - idleClock > 1) return false;
+        if (IdleReading(context) - idleClock > 1) {
+            port.setDtr(false);
+            return false;
+        }
     }
     return true;
 }
@@ -37,7 +46,7 @@ bool WaitForBytes(request::Context& context, QByteArray& buffer, qsizetype count
 void Printing(request::Context& context, QByteArray& buffer)
 {
     context.port.setDtr(false);
-    qint64 idleClock = context.clock();
+    qint64 idleClock = IdleReading(context);
 
     if (!WaitForBytes(context, buffer, kLineHeader.size(), idleClock)) {
         buffer.clear();
@@ -47,13 +56,17 @@ void Printing(request::Context& context, QByteArray& buffer)
     buffer.remove(0, kLineHeader.size());
     if (!headerMatches) return;
 
-    idleClock = context.clock();
+    idleClock = IdleReading(context);
     if (!WaitForBytes(context, buffer, kColumnsPerLine, idleClock)) {
         buffer.clear();  // the partial line is never printed
         return;
     }
+    // The machine waits while the line is added; a byte it had started by then (the
+    // next line's ESC) is the dispatcher's with the rest.
+    context.port.setDtr(false);
     AddToBitmap(context, buffer);
     buffer.remove(0, kColumnsPerLine);
+    buffer += context.port.readAll();
 }
 
 }  // namespace printer

@@ -128,8 +128,9 @@ struct Context {
     MessageBoxes& messages;
     std::function<void()> yield;         // let the event loop handle waiting events
     std::function<void()> loadPrintout;  // LoadPrintout of the Printer Output window
-    std::function<qint64()> clock;       // whole seconds on a clock that only runs forward
-    QString programDir;                  // the program's own directory ("Tolvane.bin")
+    // The clock every timeout of the link is measured on: it only runs forward.
+    std::function<std::chrono::milliseconds()> clock;
+    QString programDir;  // the program's own directory ("Tolvane.bin")
     // Like yield, but never sleeps: for loops with work in hand, and for sending, which the
     // port's writes pace.
     std::function<void()> serveEvents = port::ServeEventLoop;
@@ -139,7 +140,10 @@ struct Context {
     std::chrono::milliseconds failedSaveSilence = kFailedSaveSilence;
 };
 
-// Raise DTR, append every waiting byte to buffer, lower DTR. Never waits or yields.
+// Raise DTR, append every waiting byte to buffer. Never waits or yields. DTR stays raised
+// while the PC keeps reading: the emulated machine's bytes wait in the port's buffer
+// between reads. Whatever will not read for a while (a dialog, a message box, a file put
+// in place, a long draw, the end of the burst) lowers it first.
 void ReadChunk(Context& context, QByteArray& buffer);
 
 // The application title, caption of general message boxes.

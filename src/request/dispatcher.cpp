@@ -15,10 +15,12 @@ void Dispatcher::OnComm(port::PortEvent event)
     port::SerialPort& port = context_.port;
     TransferState& state = context_.state;
 
-    port.setDtr(false);
-    // While a transfer yields, its own ReadChunk collects the bytes: only keep the
-    // emulated machine sending.
-    if (state.LinkState != kLinkIdle || event != port::PortEvent::Receive) {
+    // While a transfer yields, its own reads collect the bytes, and DTR stays as the
+    // transfer set it: raised while it reads, low while a dialog or a message box of its
+    // own is open.
+    if (state.LinkState != kLinkIdle) return;
+    // Nothing to do: the emulated machine may send (after a Reset while idle too).
+    if (event != port::PortEvent::Receive) {
         port.setDtr(true);
         return;
     }
@@ -27,18 +29,21 @@ void Dispatcher::OnComm(port::PortEvent event)
         port.setDtr(true);
         return;
     }
+    // The machine waits while the burst's requests are set up.
+    port.setDtr(false);
     // A printer line is being collected (this is a modal loop inside it): its bytes are
-    // lost, and DTR stays with the printer.
+    // lost, and DTR stays low with the printer.
     if (state.PrintingFlag) return;
 
     QString fileName;  // the last name a dialog gave in this burst
     while (!buffer.isEmpty()) {
         const CommandEntry& entry = BeginRequest(context_, buffer);
         if (entry.dropped) continue;
+        bool saved = false;
         switch (entry.byte) {
         case kSaveCommand:
             handlers_.ReceiveZX81Program(context_, buffer);
-            RefreshOptionsWindow();
+            saved = true;
             break;
         case kLoadCommand:
             handlers_.SendZX81Program(context_, buffer, QString(), state.ZX81Format);
@@ -62,7 +67,7 @@ void Dispatcher::OnComm(port::PortEvent event)
             // save still drops the program that follows, which the machine sends regardless.
             if (fileName.isEmpty() && !state.AbortFlag) break;
             handlers_.ReceiveZX80Program(context_, fileName, buffer);
-            RefreshOptionsWindow();
+            saved = true;
             break;
         case kPrinterCommand:
             state.PrintingFlag = true;
@@ -70,12 +75,15 @@ void Dispatcher::OnComm(port::PortEvent event)
             state.PrintingFlag = false;
             break;
         }
+        // The request is over: the machine waits while the windows show it.
+        port.setDtr(false);
+        if (saved) RefreshOptionsWindow();
         if (context_.requestEnded) context_.requestEnded(entry.byte);
     }
 
     // End of the burst.
     context_.display.setStatus(QString());
-    (void)context_.display.setProgressValue(0);
+    context_.display.setProgressValue(0);
     state.LinkState = kLinkIdle;
     state.AbortFlag = false;
     while (!port.readAll().isEmpty()) {

@@ -1,5 +1,7 @@
 #include "request/display.h"
 
+#include <algorithm>
+
 namespace request {
 
 namespace {
@@ -31,7 +33,7 @@ void Display::ResetDetails()
     ClearProgramInfo();
     setProgressMin(0);
     setProgressMax(13);
-    (void)setProgressValue(0);
+    setProgressValue(0);
 }
 
 void Display::ShowNameDump(const QByteArray& name)
@@ -71,27 +73,25 @@ void Display::setOutcome(const QString& text)
     notify(Field::Outcome);
 }
 
-void Display::setProgressMin(float value)
+void Display::setProgressMin(int value)
 {
     progressMin_ = value;
     notify(Field::Progress);
 }
 
-void Display::setProgressMax(float value)
+void Display::setProgressMax(int value)
 {
-    // A range with no room for progress (an E_LINE below the image's start) is refused:
-    // the bar could show no value in it, and 0 at the end of the request would not fit.
-    if (!(value > progressMin_)) return;
+    // A range with no room for progress could show no value, and 0 at the end of the
+    // request would not fit.
+    if (value <= progressMin_) return;
     progressMax_ = value;
     notify(Field::Progress);
 }
 
-bool Display::setProgressValue(float value)
+void Display::setProgressValue(int value)
 {
-    if (value < progressMin_ || value > progressMax_) return false;
-    progressValue_ = value;
+    progressValue_ = std::clamp(value, progressMin_, progressMax_);
     notify(Field::Progress);
-    return true;
 }
 
 void Display::notify(Field field, Detail which, const QString& text)

@@ -46,15 +46,15 @@ public:
     void setOutcome(const QString& text);
     const QString& outcome() const { return outcome_; }
 
-    // The progress bar holds single-precision numbers. A value outside [min, max] is
-    // refused, as the toolkit's progress bar refuses it: false, and nothing changes. So is
-    // a maximum that is not above the minimum.
-    void setProgressMin(float value);
-    void setProgressMax(float value);
-    [[nodiscard]] bool setProgressValue(float value);
-    float progressMin() const { return progressMin_; }
-    float progressMax() const { return progressMax_; }
-    float progressValue() const { return progressValue_; }
+    // The progress bar: whole numbers of bytes. It only shows what the transfers tell it:
+    // a value outside [min, max] is shown at the nearer end, and a maximum that is not
+    // above the minimum (a bar with no room for progress) is not taken.
+    void setProgressMin(int value);
+    void setProgressMax(int value);
+    void setProgressValue(int value);
+    int progressMin() const { return progressMin_; }
+    int progressMax() const { return progressMax_; }
+    int progressValue() const { return progressValue_; }
 
 private:
     void notify(Field field, Detail which = Detail::Filename, const QString& text = {});
@@ -63,9 +63,9 @@ private:
     QString programInfo_;
     QString status_;
     QString outcome_;
-    float progressMin_ = 0;
-    float progressMax_ = 100;
-    float progressValue_ = 0;
+    int progressMin_ = 0;
+    int progressMax_ = 100;
+    int progressValue_ = 0;
     ChangeHook changed_;
 };
 

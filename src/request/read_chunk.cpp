@@ -7,7 +7,6 @@ void ReadChunk(Context& context, QByteArray& buffer)
 {
     context.port.setDtr(true);
     buffer += context.port.readAll();
-    context.port.setDtr(false);
 }
 
 }  // namespace request

@@ -3,13 +3,9 @@
 #include "request/display.h"
 #include "transfer/outcome.h"
 
-#include <chrono>
-
 namespace transfer {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // Follows the dropped bytes through the name and the image. True once the byte before
 // E_LINE has gone by, or, without an image, once the name's end has.
@@ -56,11 +52,11 @@ QByteArray DropRest(request::Context& context, QByteArray& buffer, const ImageLa
                     bool nameComplete)
 {
     DroppedRequest request(context.state, image, nameComplete);
-    Clock::time_point lastByte = Clock::now();
+    std::chrono::milliseconds lastByte = context.clock();
     bool done = request.finished();
     while (!done) {
         request::ReadChunk(context, buffer);
-        if (!buffer.isEmpty()) lastByte = Clock::now();
+        if (!buffer.isEmpty()) lastByte = context.clock();
         for (qsizetype i = 0; i < buffer.size() && !done; ++i)
             done = request.drop(static_cast<quint8>(buffer[i]));
         // What follows the last byte in the same chunk goes with it, as after a request
@@ -68,7 +64,7 @@ QByteArray DropRest(request::Context& context, QByteArray& buffer, const ImageLa
         buffer.clear();
         if (done) break;
         YieldPass(context, true);
-        if (context.state.Exiting || Clock::now() - lastByte >= context.failedSaveSilence) break;
+        if (context.state.Exiting || context.clock() - lastByte >= context.failedSaveSilence) break;
     }
     buffer.clear();
     return request.name();

@@ -83,9 +83,9 @@ QString CannotRead(const QString& place, const QString& error)
     return QStringLiteral("%1 cannot be read (%2)").arg(place, error);
 }
 
-QString NoProgramIn(const QString& path, const QString& machine)
+QString NoProgramIn(const QString& path, const QString& machine, const QString& why)
 {
-    return QStringLiteral("%1 holds no %2 program that can be sent").arg(path, machine);
+    return QStringLiteral("%1 holds no %2 program that can be sent: %3").arg(path, machine, why);
 }
 
 QString NeedsPcFilePath(const QString& name)

@@ -35,8 +35,8 @@ QString NotSentOutcome(const QString& reason);
 // Reasons: "/home/ann/zx/ cannot be written (Permission denied)".
 QString CannotWrite(const QString& place, const QString& error);
 QString CannotRead(const QString& place, const QString& error);
-// "/home/ann/zx/PONG.P81 holds no ZX81 program that can be sent"
-QString NoProgramIn(const QString& path, const QString& machine);
+// "/home/ann/zx/PONG.P81 holds no ZX81 program that can be sent: " and why.
+QString NoProgramIn(const QString& path, const QString& machine, const QString& why);
 // A save's name that holds "/" while PC File Path mode is off.
 QString NeedsPcFilePath(const QString& name);
 

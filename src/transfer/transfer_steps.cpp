@@ -27,13 +27,10 @@ void ReportFailure(request::Context& context, const QString& text, const QString
 
 void YieldPass(request::Context& context, bool waitingForPeer)
 {
-    if (!waitingForPeer) {
+    if (waitingForPeer)
+        context.yield();
+    else
         context.serveEvents();
-        return;
-    }
-    context.port.setDtr(true);
-    context.yield();
-    context.port.setDtr(false);
 }
 
 qsizetype NameEnd(const QByteArray& bytes)
@@ -73,9 +70,6 @@ void ReceiveImage(request::Context& context, QByteArray& buffer, ReceivedFile& f
 {
     request::TransferState& state = context.state;
     request::Display& display = context.display;
-    // By the time E_LINE's high byte has come, CurrentAddress is past it: a smaller
-    // E_LINE could never be reached.
-    const int smallestEline = layout.elineAddress + 2;
     for (;;) {
         request::ReadChunk(context, buffer);
         if (!buffer.isEmpty()) {
@@ -93,14 +87,15 @@ void ReceiveImage(request::Context& context, QByteArray& buffer, ReceivedFile& f
                 display.setDetail(request::Detail::ProgramLength,
                                   ReceiveForm(state.EndAddress - layout.start));
                 display.setDetail(request::Detail::EndAddr, ReceiveForm(state.EndAddress - 1));
-                display.setProgressMax(static_cast<float>(state.EndAddress - layout.start + 1));
-                failed = failed || state.EndAddress < smallestEline;
+                // An E_LINE that CurrentAddress, already past it, can never reach ends the
+                // save here.
+                if (state.EndAddress < layout.smallestEline())
+                    failed = true;
+                else
+                    display.setProgressMax(state.EndAddress - layout.start + 1);
             }
             state.CurrentAddress = address + 1;
-            // The progress bar refuses a value past its maximum: a failure too.
-            failed = !display.setProgressValue(
-                         static_cast<float>(state.CurrentAddress - layout.start)) ||
-                     failed;
+            display.setProgressValue(state.CurrentAddress - layout.start);
             if (failed) {
                 const QString reason =
                     written ? QStringLiteral(
@@ -116,8 +111,10 @@ void ReceiveImage(request::Context& context, QByteArray& buffer, ReceivedFile& f
         }
         const bool done = state.CurrentAddress == state.EndAddress;
         YieldPass(context, buffer.isEmpty() && !done);
-        const QString fileName = QFileInfo(file.path()).fileName();
         if (done) {
+            // The machine has sent its program; it waits while the file is put in place.
+            context.port.setDtr(false);
+            const QString fileName = QFileInfo(file.path()).fileName();
             if (file.complete()) {
                 state.TransferredFile = file.path();
                 display.setOutcome(SavedOutcome(fileName, RealFolderOf(file.path()),
@@ -131,43 +128,52 @@ void ReceiveImage(request::Context& context, QByteArray& buffer, ReceivedFile& f
         if (state.AbortFlag) {
             file.abandon();
             // The machine sends the rest of its program regardless.
-            (void)StopSave(context, buffer, layout, true, display.detail(request::Detail::Filename),
-                           KeptNote(fileName, file.hadOldFile(), file.size()));
+            (void)StopSave(
+                context, buffer, layout, true, display.detail(request::Detail::Filename),
+                KeptNote(QFileInfo(file.path()).fileName(), file.hadOldFile(), file.size()));
             return;
         }
     }
 }
 
 void SendImage(request::Context& context, const QString& file, const QByteArray& name,
-               const QByteArray& image, const ImageLayout& layout)
+               const zx81::ProgramImage& program)
 {
-    // An end address beyond 32767 cannot be shown either.
+    // The four shown values are signed 16-bit numbers: no end address beyond 32767.
     constexpr int kLargestEline = 32768;
-    const std::optional<int> eline = zx81::ImageEline(image, layout.elineAddress - layout.start);
-    const int dumpBytes = layout.dumpEnd - layout.start;
-    if (image.size() < dumpBytes || image.size() > kLargestImage || !eline ||
-        *eline < layout.elineAddress + 2 || *eline > kLargestEline ||
-        image.size() < *eline - layout.start) {
+    const ImageLayout& layout = program.layout;
+    const QByteArray& image = program.image;
+    QString refusal = program.failure();
+    if (refusal.isEmpty() && image.size() > kLargestImage)
+        refusal = QStringLiteral("%1, more than the %2 a load can show")
+                      .arg(zx81::BytesText(image.size()))
+                      .arg(kLargestImage);
+    if (refusal.isEmpty() && *program.eline > kLargestEline)
+        refusal = QStringLiteral("E_LINE (%1) lies past %2, the highest a load can show")
+                      .arg(*program.eline)
+                      .arg(kLargestEline);
+    if (!refusal.isEmpty()) {
         ReportFailure(context, kInvalidFile,
-                      NoProgramIn(RealPath(file), layout.start == zx81::kZx81ImageStart
-                                                      ? QStringLiteral("ZX81")
-                                                      : QStringLiteral("ZX80")));
+                      NoProgramIn(RealPath(file), zx81::MachineName(layout.machine), refusal));
         return;
     }
+    const int eline = *program.eline;
     request::TransferState& state = context.state;
     request::Display& display = context.display;
     const QString fileName = display.detail(request::Detail::Filename);
-    state.EndAddress = *eline;
-    for (int i = 0; i < dumpBytes; ++i)
+    state.EndAddress = eline;
+    for (int i = 0; i < layout.dumpBytes(); ++i)
         display.AppendDumpLine(layout.start + i, static_cast<quint8>(image[i]));
-    const QByteArray data = name + image.left(*eline - layout.start);
+    const QByteArray data = name + program.program();
     display.setDetail(request::Detail::FileLength, SendForm(image.size()));
-    display.setDetail(request::Detail::ProgramLength, SendForm(*eline - layout.start));
+    display.setDetail(request::Detail::ProgramLength, SendForm(eline - layout.start));
     display.setDetail(request::Detail::StartAddr, SendForm(layout.start));
-    display.setDetail(request::Detail::EndAddr, SendForm(*eline - 1));
-    display.setProgressMax(static_cast<float>(data.size()));
+    display.setDetail(request::Detail::EndAddr, SendForm(eline - 1));
+    display.setProgressMax(static_cast<int>(data.size()));
     display.setStatus(QStringLiteral("Sending..."));
 
+    // The PC reads nothing while it sends.
+    context.port.setDtr(false);
     for (qsizetype i = 0; i < data.size(); ++i) {
         if (!context.port.writeByte(data[i])) {
             ReportFailure(context, kInvalidFile,
@@ -175,7 +181,7 @@ void SendImage(request::Context& context, const QString& file, const QByteArray&
                               .arg(Count(i), Count(data.size()), RealPath(file)));
             return;
         }
-        (void)display.setProgressValue(static_cast<float>(i + 1));
+        display.setProgressValue(static_cast<int>(i + 1));
         // The port holds the writes back to the line's pace: no sleep is needed here.
         context.serveEvents();
         if (state.AbortFlag && i + 1 < data.size()) {
@@ -185,7 +191,7 @@ void SendImage(request::Context& context, const QString& file, const QByteArray&
     }
     state.TransferredFile = file;
     display.setOutcome(
-        SentOutcome(fileName, RealFolderOf(file), *eline - layout.start, QFileInfo(file).size()));
+        SentOutcome(fileName, RealFolderOf(file), eline - layout.start, QFileInfo(file).size()));
 }
 
 QString ReceiveForm(qint64 value)

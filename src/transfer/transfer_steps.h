@@ -22,10 +22,9 @@ void ReportFailure(request::Context& context, QByteArray& buffer, const QString&
                    const QString& reason = {});
 void ReportFailure(request::Context& context, const QString& text, const QString& reason = {});
 
-// One pass's turn of the event loop. While the transfer waits for the emulated machine,
-// DTR stays raised through a yield that may sleep until the next event, so that the next
-// byte can start during the wait and the line is kept busy. With work in hand DTR stays
-// low and the waiting events are served without sleeping.
+// One pass's turn of the event loop, DTR left as the pass's read left it (raised): while
+// the transfer waits for the emulated machine, a yield that may sleep until the next
+// event; with work in hand the waiting events are served without sleeping.
 void YieldPass(request::Context& context, bool waitingForPeer);
 
 // Index of the cassette name's last byte (the first byte of 128 or more), or -1.
@@ -44,16 +43,9 @@ struct CollectedName {
 };
 CollectedName CollectName(request::Context& context, QByteArray& buffer, qsizetype longest = -1);
 
-// Where a machine's memory image starts and where its E_LINE lies.
-struct ImageLayout {
-    int start;         // address of the image's first byte
-    int elineAddress;  // address of E_LINE's low byte
-    int dumpEnd;       // bytes below this address are dumped
-};
-inline constexpr ImageLayout kZx81Layout{zx81::kZx81ImageStart, zx81::kZx81ElineAddress,
-                                         zx81::kZx81DumpEnd};
-inline constexpr ImageLayout kZx80Layout{zx81::kZx80ImageStart, zx81::kZx80ElineAddress,
-                                         zx81::kZx80DumpEnd};
+using zx81::ImageLayout;
+using zx81::kZx80Layout;
+using zx81::kZx81Layout;
 // The four shown values of a send are signed 16-bit numbers: a file of more than 32767
 // bytes (after a .P81 name) cannot be shown, and no reader takes more.
 inline constexpr qsizetype kLargestImage = 32767;
@@ -64,16 +56,15 @@ inline constexpr qsizetype kLargestImage = 32767;
 void ReceiveImage(request::Context& context, QByteArray& buffer, ReceivedFile& file,
                   const ImageLayout& layout);
 
-// Shows the image's dump and lengths and sends name (empty for the ZX80) and the image of
-// file up to E_LINE, one byte per write, serving the event loop after each; Reset stops it after
-// the current byte. An image the emulated machine could not load is refused before the
-// first byte: one whose dump or E_LINE is missing, whose numbers do not fit the detail
-// boxes, whose E_LINE lies before the end of E_LINE itself (the machine's LOAD would never
-// learn where to stop) or beyond the image's end (it would wait for bytes that never
-// come). A refusal, or a byte the port refuses, ends the send with "Invalid File". The
-// last-transfer line tells what was sent, under the name the file name box shows.
+// Shows the image's dump and lengths and sends name (empty for the ZX80) and the program
+// of file (its image up to E_LINE), one byte per write, serving the event loop after each;
+// Reset stops it after the current byte. What the emulated machine could not load is
+// refused before the first byte, with the reader's reason: no image, or one whose numbers
+// do not fit the detail boxes. A refusal, or a byte the port refuses, ends the send with
+// "Invalid File". The last-transfer line tells what was sent, under the name the file name
+// box shows.
 void SendImage(request::Context& context, const QString& file, const QByteArray& name,
-               const QByteArray& image, const ImageLayout& layout);
+               const zx81::ProgramImage& program);
 
 // Numbers in the detail boxes: the receive form is the digits alone, the send form puts
 // the sign position in front (a space for a number that is not negative).

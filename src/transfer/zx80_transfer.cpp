@@ -90,7 +90,7 @@ void SendZX80Program(request::Context& context, QString& name)
     const std::optional<QString> path = ExistingFile(wanted);
     if (path) bytes = platform::ReadWholeFile(*path, kLargestImage, &error);
     if (bytes)
-        SendImage(context, *path, QByteArray(), *bytes, kZx80Layout);
+        SendImage(context, *path, QByteArray(), zx81::ReadImage(*bytes, {zx81::Machine::Zx80}));
     else
         ReportFailure(context, kInvalidFile, CannotRead(RealPath(wanted), error));
     name.clear();

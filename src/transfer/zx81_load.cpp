@@ -134,13 +134,8 @@ void SendZX81Program(request::Context& context, QByteArray& buffer, const QStrin
             CannotRead(RealPath(path.value_or(state.TransferPath + baseName + extension)), error));
         return;
     }
-    QByteArray image = *bytes;
-    if (IsP81(extension)) {
-        // No flagged byte: the whole file is a name, and no image is left.
-        const QByteArray stored = zx81::StoredName(image);
-        image = stored.isEmpty() ? QByteArray() : image.mid(stored.size());
-    }
-    SendImage(context, *path, name, image, kZx81Layout);
+    SendImage(context, *path, name,
+              zx81::ReadImage(*bytes, {zx81::Machine::Zx81, IsP81(extension)}));
     // The generated listing is only there to be sent: however the send ended, it goes.
     if (baseName == zx81::kListingName) {
         if (auto listing = ExistingFile(state.TransferPath + zx81::kListingName + extension))

@@ -1,7 +1,9 @@
 #include "viewer/frm_listing.h"
 
 #include "platform/paths.h"
+#include "ui/escape_key.h"
 #include "ui/twips.h"
+#include "viewer/listing_font.h"
 #include "viewer/read_program_file.h"
 
 #include <QClipboard>
@@ -11,6 +13,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
@@ -49,17 +52,28 @@ FrmListing::FrmListing(QWidget* parent) : QWidget(parent, Qt::Window)
     txtListing = new QPlainTextEdit(this);
     txtListing->setReadOnly(true);
     txtListing->setLineWrapMode(QPlainTextEdit::NoWrap);
-    txtListing->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    txtListing->setFont(ListingFont(QFontDatabase::systemFont(QFontDatabase::FixedFont)));
     // The window takes the keys (Ctrl+C copies the whole listing) and the drops.
     txtListing->setFocusPolicy(Qt::NoFocus);
     txtListing->setAcceptDrops(false);
     txtListing->viewport()->setAcceptDrops(false);
     txtListing->setPlainText(kNothingYet);
+    // The machine's paper is white and its ink black, whatever the desktop's theme: under
+    // a dark theme the inverse characters and the block graphics would read as their
+    // negatives.
+    QPalette paper = txtListing->palette();
+    for (const QPalette::ColorGroup group :
+         {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        paper.setColor(group, QPalette::Base, Qt::white);
+        paper.setColor(group, QPalette::Text, Qt::black);
+    }
+    txtListing->setPalette(paper);
 
     cmdCopy = new QPushButton(QStringLiteral("&Copy"), this);
     connect(cmdCopy, &QPushButton::clicked, this, &FrmListing::Copy);
     auto* copyKey = new QShortcut(QKeySequence::Copy, this);
     connect(copyKey, &QShortcut::activated, this, &FrmListing::Copy);
+    ui::HideOnEscape(*this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(txtListing);

@@ -6,90 +6,133 @@
 
 #include <cstdio>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
-
 namespace viewer {
 
 namespace {
 
-const QString kListOption = QStringLiteral("--list");
-const QString kAsciiOption = QStringLiteral("--ascii");
-
-void Write(QIODevice& device, const QString& text)
+QString Escaped(QByteArrayView bytes)
 {
-    device.write(text.toUtf8());
+    QString text;
+    for (const char byte : bytes)
+        text += QStringLiteral("\\x") +
+                QString::number(uchar(byte), 16).toUpper().rightJustified(2, u'0');
+    return text;
 }
 
-#ifdef Q_OS_WIN
-// The program is built for the window system: started from a console it writes there only
-// once it has joined that console. Output sent to a file or a pipe needs nothing.
-void JoinParentConsole()
+// The length of the valid UTF-8 sequence at the start of bytes, with its code point; 0
+// when it is not one (a stray or missing continuation byte, an overlong form, a surrogate).
+qsizetype Utf8Sequence(QByteArrayView bytes, char32_t* codePoint)
 {
-    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (out && out != INVALID_HANDLE_VALUE && GetFileType(out) != FILE_TYPE_UNKNOWN) return;
-    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
-    std::freopen("CONOUT$", "w", stdout);
-    std::freopen("CONOUT$", "w", stderr);
+    const uchar lead = uchar(bytes[0]);
+    qsizetype length = 0;
+    char32_t value = 0;
+    char32_t least = 0;
+    if (lead < 0x80) return *codePoint = lead, 1;
+    if ((lead & 0xE0) == 0xC0)
+        length = 2, value = lead & 0x1F, least = 0x80;
+    else if ((lead & 0xF0) == 0xE0)
+        length = 3, value = lead & 0x0F, least = 0x800;
+    else if ((lead & 0xF8) == 0xF0)
+        length = 4, value = lead & 0x07, least = 0x10000;
+    else
+        return 0;
+    if (bytes.size() < length) return 0;
+    for (qsizetype i = 1; i < length; ++i) {
+        const uchar next = uchar(bytes[i]);
+        if ((next & 0xC0) != 0x80) return 0;
+        value = value << 6 | (next & 0x3F);
+    }
+    if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+    *codePoint = value;
+    return length;
 }
-#endif
+
+bool SteersTheTerminal(char32_t codePoint)
+{
+    switch (QChar::category(codePoint)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Writes text as UTF-8; false with the reason in error when the device takes less.
+bool Write(QIODevice& device, const QString& text, QString* error)
+{
+    const QByteArray bytes = text.toUtf8();
+    if (device.write(bytes) == bytes.size()) return true;
+    if (error) *error = device.errorString();
+    return false;
+}
 
 }  // namespace
 
-std::optional<int> RunListCommand(const QStringList& arguments, QIODevice& out, QIODevice& err)
+QString ShownName(const QByteArray& name, zx81::TextForm form)
 {
-    if (!arguments.contains(kListOption)) return std::nullopt;
-    bool ascii = false;
-    QStringList files;
-    for (const QString& argument : arguments) {
-        if (argument == kListOption) continue;
-        if (argument == kAsciiOption) {
-            ascii = true;
-        } else if (argument.startsWith(u'-') && argument.size() > 1) {
-            Write(err, QStringLiteral("tolvane: %1 cannot be used with --list\n").arg(argument));
-            return 2;
-        } else {
-            files << argument;
+    QString text;
+    for (qsizetype i = 0; i < name.size();) {
+        const uchar byte = uchar(name[i]);
+        if (form == zx81::TextForm::Ascii) {
+            text += byte >= 0x20 && byte < 0x7F ? QString(QChar(byte)) : Escaped(name.sliced(i, 1));
+            ++i;
+            continue;
         }
+        char32_t codePoint = 0;
+        const qsizetype length = Utf8Sequence(QByteArrayView(name).sliced(i), &codePoint);
+        if (length == 0) {
+            text += Escaped(name.sliced(i, 1));
+            ++i;
+            continue;
+        }
+        const QByteArray sequence = name.sliced(i, length);
+        text += SteersTheTerminal(codePoint) ? Escaped(sequence) : QString::fromUtf8(sequence);
+        i += length;
     }
-    if (files.isEmpty()) {
-        Write(err, QStringLiteral("Usage: tolvane --list [--ascii] FILE...\n"));
-        return 2;
-    }
+    return text;
+}
 
+int RunListCommand(const QList<QByteArray>& files, bool ascii, QIODevice& out, QIODevice& err)
+{
+    const zx81::TextForm form = ascii ? zx81::TextForm::Ascii : zx81::TextForm::Unicode;
     int exitCode = 0;
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        const QString& file = files[i];
+    bool listed = false;
+    for (const QByteArray& file : files) {
         const zx81::ProgramReport report = ReadProgramFile(file);
-        const QString& reason = report.failure;
+        const QString name = ShownName(file, form);
         if (report.imageRead) {
-            if (i > 0) Write(out, QStringLiteral("\n"));
-            Write(out, QStringLiteral("File: %1\n").arg(file));
-            Write(out, zx81::ReportText(report,
-                                        ascii ? zx81::TextForm::Ascii : zx81::TextForm::Unicode));
+            QString text = listed ? QStringLiteral("\n") : QString();
+            text += QStringLiteral("File: %1\n").arg(name) + zx81::ReportText(report, form);
+            QString failure;
+            if (!Write(out, text, &failure)) {
+                Write(
+                    err,
+                    QStringLiteral("tolvane: the listing could not be written: %1\n").arg(failure),
+                    nullptr);
+                return 1;
+            }
+            listed = true;
         }
-        if (!reason.isEmpty()) {
-            Write(err, QStringLiteral("tolvane: %1: %2\n").arg(file, reason));
+        if (!report.failure.isEmpty()) {
+            Write(err, QStringLiteral("tolvane: %1: %2\n").arg(name, report.failure), nullptr);
             exitCode = 1;
         }
     }
     return exitCode;
 }
 
-std::optional<int> RunListCommand(int argc, char** argv)
+int RunListCommand(const QList<QByteArray>& files, bool ascii)
 {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-    if (!arguments.contains(kListOption)) return std::nullopt;
-#ifdef Q_OS_WIN
-    JoinParentConsole();
-#endif
+    // Straight to the descriptors, without the C library's buffer, so that a write that
+    // fails (a full disk, a closed output) is known at once.
     QFile out;
     QFile err;
-    out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered);
-    err.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
-    return RunListCommand(arguments, out, err);
+    out.open(fileno(stdout), QIODevice::WriteOnly | QIODevice::Unbuffered);
+    err.open(fileno(stderr), QIODevice::WriteOnly | QIODevice::Unbuffered);
+    return RunListCommand(files, ascii, out, err);
 }
 
 }  // namespace viewer

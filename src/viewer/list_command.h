@@ -1,21 +1,28 @@
 #pragma once
 
-#include <QIODevice>
-#include <QStringList>
+#include "zx81/program_details.h"
 
-#include <optional>
+#include <QByteArray>
+#include <QIODevice>
+#include <QList>
+#include <QString>
 
 // "tolvane --list FILE..." prints each program file's details and BASIC listing and ends
 // the program there, without a display.
 namespace viewer {
 
-// The arguments after the program's name. Nothing when they do not ask for a listing;
-// else the exit code: 0 when every file was read, 1 when one could not be, 2 for wrong
-// arguments. Text goes to out as UTF-8, reasons to err.
-std::optional<int> RunListCommand(const QStringList& arguments, QIODevice& out, QIODevice& err);
+// Lists files (names as the system gives them), in the ASCII form or in UTF-8, to out;
+// reasons go to err. The exit code: 0 when every file was listed, 1 when one could not
+// be read or the listing could not be written.
+int RunListCommand(const QList<QByteArray>& files, bool ascii, QIODevice& out, QIODevice& err);
 
-// main()'s hook, run before any window system is touched: the real arguments, standard
-// output and standard error.
-std::optional<int> RunListCommand(int argc, char** argv);
+// The same to the real standard output and standard error.
+int RunListCommand(const QList<QByteArray>& files, bool ascii);
+
+// A file's name as the listing shows it on a terminal. In the ASCII form every byte
+// outside printable ASCII is written as \xHH; in UTF-8 only the bytes that are not UTF-8,
+// and the characters that would steer the terminal rather than show (controls, format
+// and separator characters), are, so that a name can never write an escape sequence.
+QString ShownName(const QByteArray& name, zx81::TextForm form);
 
 }  // namespace viewer

@@ -9,12 +9,11 @@ namespace {
 // A whole 64 KiB memory after the longest name a save stores: no program file holds more.
 constexpr qint64 kLongestProgramFile = 65536 + platform::kLongestHostPath;
 
-}  // namespace
-
-zx81::ProgramReport ReadProgramFile(const QString& path)
+template <typename Path>
+zx81::ProgramReport ReadProgramFileAt(const QString& name, const Path& path)
 {
     zx81::ProgramReport report;
-    const std::optional<zx81::ProgramKind> kind = zx81::KindOfFile(path);
+    const std::optional<zx81::ProgramKind> kind = zx81::KindOfFile(name);
     if (!kind) {
         report.failure = QStringLiteral("not a program file (.P81, .P, .81, .P80, .O or .80)");
         return report;
@@ -27,6 +26,19 @@ zx81::ProgramReport ReadProgramFile(const QString& path)
         return report;
     }
     return zx81::ReadProgram(*bytes, *kind);
+}
+
+}  // namespace
+
+zx81::ProgramReport ReadProgramFile(const QString& path)
+{
+    return ReadProgramFileAt(path, path);
+}
+
+zx81::ProgramReport ReadProgramFile(const QByteArray& nativePath)
+{
+    // The extension is ASCII, which a name's undecodable bytes elsewhere do not touch.
+    return ReadProgramFileAt(QString::fromUtf8(nativePath), nativePath);
 }
 
 }  // namespace viewer

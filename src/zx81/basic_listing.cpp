@@ -7,159 +7,10 @@ namespace zx81 {
 
 namespace {
 
-constexpr quint8 kNewline = 0x76;
-constexpr quint8 kInverseFlag = 0x80;
-
-// Codes 0 to 63 of one machine; 128 to 191 are the same, inverse.
-using CharacterSet = std::array<Glyph, 64>;
-
-constexpr Glyph C(char16_t c)
-{
-    return {Glyph::Kind::Char, false, c};
-}
-constexpr Glyph G(char16_t pattern)
-{
-    return {Glyph::Kind::Graphic, false, pattern};
-}
-
-// The letters, digits and signs from code 28 on are the same on both machines; only the
-// graphics and the signs below 28 differ.
-constexpr CharacterSet WithDigitsAndLetters(CharacterSet set)
-{
-    for (int digit = 0; digit < 10; ++digit)
-        set[28 + digit] = C(static_cast<char16_t>(u'0' + digit));
-    for (int letter = 0; letter < 26; ++letter)
-        set[38 + letter] = C(static_cast<char16_t>(u'A' + letter));
-    return set;
-}
-
-constexpr CharacterSet kZx81Set = WithDigitsAndLetters({
-    C(u' '),
-    G(kTopLeft),
-    G(kTopRight),
-    G(kTopLeft | kTopRight),
-    G(kBottomLeft),
-    G(kTopLeft | kBottomLeft),
-    G(kTopRight | kBottomLeft),
-    G(kTopLeft | kTopRight | kBottomLeft),
-    G(kGreyGraphic),
-    G(kGreyLowerHalf),
-    G(kGreyUpperHalf),
-    C(u'"'),
-    C(u'\u00A3'),
-    C(u'$'),
-    C(u':'),
-    C(u'?'),
-    C(u'('),
-    C(u')'),
-    C(u'>'),
-    C(u'<'),
-    C(u'='),
-    C(u'+'),
-    C(u'-'),
-    C(u'*'),
-    C(u'/'),
-    C(u';'),
-    C(u','),
-    C(u'.'),
-});
-
-constexpr CharacterSet kZx80Set = WithDigitsAndLetters({
-    C(u' '),
-    C(u'"'),
-    G(kTopLeft | kBottomLeft),
-    G(kBottomLeft | kBottomRight),
-    G(kTopLeft),
-    G(kTopRight),
-    G(kBottomLeft),
-    G(kBottomRight),
-    G(kTopRight | kBottomLeft),
-    G(kGreyGraphic),
-    G(kGreyLowerHalf),
-    G(kGreyUpperHalf),
-    C(u'\u00A3'),
-    C(u'$'),
-    C(u':'),
-    C(u'?'),
-    C(u'('),
-    C(u')'),
-    C(u'-'),
-    C(u'+'),
-    C(u'*'),
-    C(u'/'),
-    C(u'='),
-    C(u'>'),
-    C(u'<'),
-    C(u';'),
-    C(u','),
-    C(u'.'),
-});
-
-// A keyword and the spaces LIST puts around it: a leading space unless the last thing
-// printed was a keyword's trailing space (or the line has only just begun), and a
-// trailing space that holds back the next keyword's leading one.
-struct Keyword {
-    const char* text;
-    bool leading;
-    bool trailing;
-};
-
-// ZX81 codes 192 to 255, then 64 to 66. The functions up to NOT take no leading space;
-// a keyword that ends in a letter or "$" is followed by a space.
-constexpr std::array<Keyword, 67> kZx81Keywords = {{
-    {"\"\"", false, false},  {"AT", false, true},   {"TAB", false, true},
-    {nullptr, false, false}, {"CODE", false, true}, {"VAL", false, true},
-    {"LEN", false, true},    {"SIN", false, true},  {"COS", false, true},
-    {"TAN", false, true},    {"ASN", false, true},  {"ACS", false, true},
-    {"ATN", false, true},    {"LN", false, true},   {"EXP", false, true},
-    {"INT", false, true},    {"SQR", false, true},  {"SGN", false, true},
-    {"ABS", false, true},    {"PEEK", false, true}, {"USR", false, true},
-    {"STR$", false, true},   {"CHR$", false, true}, {"NOT", false, true},
-    {"**", true, false},     {"OR", true, true},    {"AND", true, true},
-    {"<=", true, false},     {">=", true, false},   {"<>", true, false},
-    {"THEN", true, true},    {"TO", true, true},    {"STEP", true, true},
-    {"LPRINT", true, true},  {"LLIST", true, true}, {"STOP", true, true},
-    {"SLOW", true, true},    {"FAST", true, true},  {"NEW", true, true},
-    {"SCROLL", true, true},  {"CONT", true, true},  {"DIM", true, true},
-    {"REM", true, true},     {"FOR", true, true},   {"GOTO", true, true},
-    {"GOSUB", true, true},   {"INPUT", true, true}, {"LOAD", true, true},
-    {"LIST", true, true},    {"LET", true, true},   {"PAUSE", true, true},
-    {"NEXT", true, true},    {"POKE", true, true},  {"PRINT", true, true},
-    {"PLOT", true, true},    {"RUN", true, true},   {"SAVE", true, true},
-    {"RAND", true, true},    {"IF", true, true},    {"CLS", true, true},
-    {"UNPLOT", true, true},  {"CLEAR", true, true}, {"RETURN", true, true},
-    {"COPY", true, true},    {"RND", false, false}, {"INKEY$", false, false},
-    {"PI", false, false},
-}};
-constexpr quint8 kZx81Rem = 0xEA;
-constexpr quint8 kZx81NumberMarker = 0x7E;
-constexpr int kZx81HiddenNumber = 5;
-
-// ZX80 codes 212 to 255. A keyword that begins with a letter takes a leading space, one
-// that ends with a letter a trailing space; the signs take neither.
-constexpr std::array<Keyword, 44> kZx80Keywords = {{
-    {"\"", false, false},      {"THEN", true, true},     {"TO", true, true},
-    {";", false, false},       {",", false, false},      {")", false, false},
-    {"(", false, false},       {"NOT", true, true},      {"-", false, false},
-    {"+", false, false},       {"*", false, false},      {"/", false, false},
-    {"AND", true, true},       {"OR", true, true},       {"**", false, false},
-    {"=", false, false},       {">", false, false},      {"<", false, false},
-    {"LIST", true, true},      {"RETURN", true, true},   {"CLS", true, true},
-    {"DIM", true, true},       {"SAVE", true, true},     {"FOR", true, true},
-    {"GO TO", true, true},     {"POKE", true, true},     {"INPUT", true, true},
-    {"RANDOMISE", true, true}, {"LET", true, true},      {nullptr, false, false},
-    {nullptr, false, false},   {"NEXT", true, true},     {"PRINT", true, true},
-    {nullptr, false, false},   {"NEW", true, true},      {"RUN", true, true},
-    {"STOP", true, true},      {"CONTINUE", true, true}, {"IF", true, true},
-    {"GO SUB", true, true},    {"LOAD", true, true},     {"CLEAR", true, true},
-    {"REM", true, true},       {nullptr, false, false},
-}};
-constexpr quint8 kZx80FirstKeyword = 212;
-
 // Builds one line's glyphs with the machine's spacing.
 class LineWriter {
 public:
-    explicit LineWriter(std::vector<Glyph>& glyphs) : glyphs_(glyphs) {}
+    LineWriter(Machine machine, std::vector<Glyph>& glyphs) : machine_(machine), glyphs_(glyphs) {}
 
     void character(Glyph glyph)
     {
@@ -168,66 +19,77 @@ public:
         if (glyph.kind != Glyph::Kind::Char || glyph.inverse || glyph.code != u' ')
             suppressLeading_ = false;
     }
+    // A byte that is neither character nor keyword, which the ROM prints as "?".
     void byte(quint8 value) { character({Glyph::Kind::Byte, false, value}); }
+    // The cursor's code, which the ROM prints as the cursor by the way that leaves the
+    // spacing as it was.
+    void cursor(quint8 value) { glyphs_.push_back({Glyph::Kind::Byte, false, value}); }
+    void code(quint8 value)
+    {
+        if (value == (machine_ == Machine::Zx81 ? kZx81CursorCode : kZx80CursorCode))
+            return cursor(value);
+        if (IsCharacterCode(value)) return character(CharacterGlyph(machine_, value));
+        const Keyword word = KeywordOf(machine_, value);
+        if (word.text) return keyword(word);
+        byte(value);
+    }
+
+private:
     void keyword(const Keyword& word)
     {
-        if (word.leading && !suppressLeading_) glyphs_.push_back(C(u' '));
-        for (const char* c = word.text; *c; ++c) character(C(static_cast<char16_t>(*c)));
+        if (word.leading && !suppressLeading_) glyphs_.push_back({Glyph::Kind::Char, false, u' '});
+        for (const char* c = word.text; *c; ++c)
+            character({Glyph::Kind::Char, false, static_cast<char16_t>(*c)});
         if (word.trailing) {
-            glyphs_.push_back(C(u' '));
+            glyphs_.push_back({Glyph::Kind::Char, false, u' '});
             suppressLeading_ = true;
         }
     }
 
-private:
+    Machine machine_;
     std::vector<Glyph>& glyphs_;
     bool suppressLeading_ = true;  // the first keyword of a line follows the number's space
 };
 
-Glyph FromSet(const CharacterSet& set, quint8 code)
+// Whether the ZX81's LIST shows a line's text as one line. It reads the text up to the
+// first NEWLINE, passing over each number marker and the five bytes after it, and never
+// looks at the line's length: a NEWLINE inside the text ends the line there, and a number
+// marker whose five bytes reach the line's own NEWLINE runs the line on into the next one.
+bool Zx81ListsAsOneLine(const QByteArray& text, bool endsInNewline)
 {
-    Glyph glyph = set[code & 0x3F];
-    glyph.inverse = (code & kInverseFlag) != 0;
-    return glyph;
-}
-
-void Zx81Text(const QByteArray& text, std::vector<Glyph>& glyphs)
-{
-    LineWriter writer(glyphs);
-    // The ZX81 keeps no hidden numbers in a REM: a number marker there is machine code.
-    const bool rem = !text.isEmpty() && static_cast<quint8>(text[0]) == kZx81Rem;
+    if (!endsInNewline) return false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const auto code = static_cast<quint8>(text[i]);
-        if (code < 64 || (code >= 128 && code < 192)) {
-            writer.character(FromSet(kZx81Set, code));
-        } else if (code >= 192 || code < 67) {
-            // RND, INKEY$ and PI follow COPY in the table.
-            const Keyword& word = kZx81Keywords[code >= 192 ? code - 192 : code];
-            if (word.text)
-                writer.keyword(word);
-            else
-                writer.byte(code);
-        } else if (code == kZx81NumberMarker && !rem && i + kZx81HiddenNumber < text.size()) {
-            i += kZx81HiddenNumber;
-        } else {
-            writer.byte(code);
+        if (code == kNewline) return false;
+        if (code == kZx81NumberMarker) {
+            if (i + kZx81HiddenNumberBytes >= text.size()) return false;
+            i += kZx81HiddenNumberBytes;
         }
+    }
+    return true;
+}
+
+void Zx81Text(const QByteArray& text, bool endsInNewline, std::vector<Glyph>& glyphs)
+{
+    LineWriter writer(Machine::Zx81, glyphs);
+    // In a line LIST shows as one line, every number marker and its five bytes are passed
+    // over (in a REM too); in any other line they are shown, so that no byte is hidden.
+    const bool asListed = Zx81ListsAsOneLine(text, endsInNewline);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto code = static_cast<quint8>(text[i]);
+        if (code == kZx81NumberMarker && asListed)
+            i += kZx81HiddenNumberBytes;
+        else
+            writer.code(code);
     }
 }
 
 void Zx80Text(const QByteArray& text, std::vector<Glyph>& glyphs)
 {
-    LineWriter writer(glyphs);
-    for (const char byte : text) {
-        const auto code = static_cast<quint8>(byte);
-        if (code < 64 || (code >= 128 && code < 192)) {
-            writer.character(FromSet(kZx80Set, code));
-        } else if (code >= kZx80FirstKeyword && kZx80Keywords[code - kZx80FirstKeyword].text) {
-            writer.keyword(kZx80Keywords[code - kZx80FirstKeyword]);
-        } else {
-            writer.byte(code);
-        }
-    }
+    // A code of 64 to 127 inside the text ends the ZX80's LIST of the line there; every
+    // byte is shown all the same, the codes that are no characters in braces.
+    LineWriter writer(Machine::Zx80, glyphs);
+    for (const char byte : text) writer.code(static_cast<quint8>(byte));
 }
 
 int LineNumberAt(const QByteArray& area, qsizetype at)
@@ -236,12 +98,14 @@ int LineNumberAt(const QByteArray& area, qsizetype at)
 }
 
 // Where a line's text lies: from after its number (and, on the ZX81, its length) up to
-// its NEWLINE, which is not shown. A ZX81 line is as long as its length says, so a NEWLINE
-// inside it (machine code) is shown; a ZX80 line has no length and ends at its NEWLINE.
+// its NEWLINE, which is not shown. A ZX81 line is as long as its length says, as the ROM
+// runs it, so a NEWLINE inside it (machine code) is shown; a ZX80 line has no length and
+// ends at its NEWLINE.
 struct LineExtent {
     qsizetype text = 0;
     qsizetype textEnd = 0;
     qsizetype next = 0;  // where the next line begins
+    bool endsInNewline = true;
     QString fault;
 };
 
@@ -262,7 +126,8 @@ LineExtent Zx81Extent(const QByteArray& area, qsizetype at, int number)
     }
     extent.next = extent.text + length;
     extent.textEnd = extent.next;
-    if (length > 0 && static_cast<quint8>(area[extent.next - 1]) == kNewline) --extent.textEnd;
+    extent.endsInNewline = length > 0 && static_cast<quint8>(area[extent.next - 1]) == kNewline;
+    if (extent.endsInNewline) --extent.textEnd;
     return extent;
 }
 
@@ -372,7 +237,7 @@ BasicListing ListBasic(Machine machine, const QByteArray& programArea)
         }
         const QByteArray text = programArea.mid(extent.text, extent.textEnd - extent.text);
         if (zx81)
-            Zx81Text(text, line.glyphs);
+            Zx81Text(text, extent.endsInNewline, line.glyphs);
         else
             Zx80Text(text, line.glyphs);
         listing.lines.push_back(std::move(line));
@@ -393,7 +258,8 @@ QString LineNumberText(int number)
             continue;
         }
         started = true;
-        text += QChar(kZx81Set[std::min(28 + digit, 63)].code);
+        text += QChar(
+            CharacterGlyph(Machine::Zx81, static_cast<quint8>(std::min(28 + digit, 63))).code);
     }
     return text;
 }
@@ -415,7 +281,7 @@ QString NameText(const QByteArray& codes, TextForm form)
     for (qsizetype i = 0; i < codes.size(); ++i) {
         quint8 code = static_cast<quint8>(codes[i]);
         if (i + 1 == codes.size()) code &= 0x7F;  // the flag that ends the name
-        if (code < 64 || (code >= 128 && code < 192)) glyphs.push_back(FromSet(kZx81Set, code));
+        if (IsCharacterCode(code)) glyphs.push_back(CharacterGlyph(Machine::Zx81, code));
     }
     return GlyphsText(glyphs, form);
 }
@@ -425,15 +291,20 @@ QString GlyphsText(const std::vector<Glyph>& glyphs, TextForm form)
     QString text;
     // An inverse space between two bracketed characters stays inside their brackets, so
     // that an inverse title reads as words.
+    // Each run of inverse spaces is looked at once, so the work grows with the glyphs.
     std::vector<bool> inRun(glyphs.size());
-    for (size_t i = 0; i < glyphs.size(); ++i) {
+    for (size_t i = 0; i < glyphs.size();) {
         if (Bracketed(glyphs[i], form)) {
-            inRun[i] = true;
+            inRun[i++] = true;
         } else if (IsInverseSpace(glyphs[i]) && i > 0 && inRun[i - 1]) {
             size_t next = i;
             while (next < glyphs.size() && IsInverseSpace(glyphs[next])) ++next;
             if (next < glyphs.size() && Bracketed(glyphs[next], form))
-                for (size_t k = i; k < next; ++k) inRun[k] = true;
+                std::fill(inRun.begin() + static_cast<std::ptrdiff_t>(i),
+                          inRun.begin() + static_cast<std::ptrdiff_t>(next), true);
+            i = next;
+        } else {
+            ++i;
         }
     }
     for (size_t i = 0; i < glyphs.size(); ++i) {

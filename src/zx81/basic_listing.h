@@ -1,38 +1,23 @@
 #pragma once
 
+#include "zx81/basic_codes.h"
+#include "zx81/program_file.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <vector>
 
 // A program's BASIC lines as the machine's LIST shows them: keywords spelled out with the
-// machine's own spacing, the ZX81's hidden five-byte numbers skipped, inverse characters,
-// block graphics and the bytes that are no characters kept apart so that each can be
-// written in the form its reader needs.
+// machine's own spacing, the ZX81's hidden five-byte numbers passed over, inverse
+// characters, block graphics and the bytes LIST does not show as themselves kept apart, so
+// that each can be written in the form its reader needs.
+//
+// A line LIST shows as one line is listed as it shows it, space for space. A line it cannot
+// show as one line (a ZX81 line with a NEWLINE inside, with a number marker whose five bytes
+// run past its end, or without its NEWLINE; a ZX80 line with a code of 64 to 127 inside) is
+// listed whole, byte by byte, so that no byte of it is hidden.
 namespace zx81 {
-
-enum class Machine { Zx81, Zx80 };
-
-// One place on the listed line.
-struct Glyph {
-    enum class Kind : quint8 {
-        Char,     // code: the character (a letter, a digit, a sign or "£")
-        Graphic,  // code: kGreyGraphic or one of its halves, else a mask of quadrants
-        Byte,     // code: a byte that LIST has no character for (machine code in a REM)
-    };
-    Kind kind = Kind::Char;
-    bool inverse = false;
-    char16_t code = u' ';
-};
-
-// Graphic codes: a mask of the black quadrants, or one of the grey patterns.
-inline constexpr char16_t kTopLeft = 1;
-inline constexpr char16_t kTopRight = 2;
-inline constexpr char16_t kBottomLeft = 4;
-inline constexpr char16_t kBottomRight = 8;
-inline constexpr char16_t kGreyGraphic = 16;    // the whole cell grey
-inline constexpr char16_t kGreyUpperHalf = 17;  // grey above, white below
-inline constexpr char16_t kGreyLowerHalf = 18;  // white above, grey below
 
 struct BasicLine {
     int number = 0;
@@ -52,7 +37,8 @@ BasicListing ListBasic(Machine machine, const QByteArray& programArea);
 // How a listing is written as text. Unicode: graphics as block elements, inverse
 // graphics as their inverted pictures. Ascii: graphics as a backslash and two signs, "£"
 // as "`". In both, a run of inverse characters stands in "[" and "]" (neither is in the
-// machine's character set) and a byte that is no character as "{" two hex digits "}".
+// machine's character set) and a byte LIST does not show as itself as "{" two hex digits
+// "}".
 enum class TextForm { Unicode, Ascii };
 
 // "  10 PRINT ..." as LIST shows it: the line number right-aligned in four places.

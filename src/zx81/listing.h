@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zx81/basic_codes.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -26,7 +28,6 @@ inline constexpr int kTokenPrint = 245;
 inline constexpr int kTokenUsr = 212;
 inline constexpr int kTokenVal = 197;
 inline constexpr int kTokenGoto = 236;
-inline constexpr int kNewline = 118;
 inline constexpr int kVariablesEnd = 128;  // the end marker of the variables area
 inline constexpr int kQuoteCode = 11;
 

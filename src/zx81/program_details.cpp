@@ -18,29 +18,14 @@ int Word(const QByteArray& image, int offset)
     return *ImageEline(image, offset);  // little-endian, as E_LINE
 }
 
-QString Bytes(qint64 count)
+// The order of the pointers, in an image the machine can load: a BASIC area, (on the
+// ZX81 a display file) and a variables area ending before E_LINE.
+QString LayoutFailure(const ProgramDetails& d, int programStart)
 {
-    return count == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(count);
-}
-
-QString MachineName(Machine machine)
-{
-    return machine == Machine::Zx81 ? QStringLiteral("ZX81") : QStringLiteral("ZX80");
-}
-
-// The lengths and the order of the pointers: the image must reach E_LINE and lay out a
-// BASIC area, (on the ZX81 a display file) and a variables area ending before E_LINE.
-QString LayoutFailure(const ProgramDetails& d, qsizetype imageLength, int programStart)
-{
-    const qint64 needed = qint64{d.eline} - d.imageStart;
     if (d.eline <= programStart)
         return QStringLiteral("E_LINE (%1) lies below the end of the system variables (%2)")
             .arg(d.eline)
             .arg(programStart);
-    if (imageLength < needed)
-        return QStringLiteral("the image ends %1 before E_LINE (%2)")
-            .arg(Bytes(needed - imageLength))
-            .arg(d.eline);
     if (d.machine == Machine::Zx81 && (d.dfile < programStart || d.dfile > d.vars))
         return QStringLiteral("D_FILE (%1) lies outside %2 to VARS (%3)")
             .arg(d.dfile)
@@ -70,19 +55,6 @@ std::optional<int> Zx81StartLine(const QByteArray& image, int dfile)
 
 }  // namespace
 
-std::optional<ProgramKind> KindOfFile(const QString& fileName)
-{
-    const QString suffix = fileName.mid(fileName.lastIndexOf(u'.') + 1).toUpper();
-    if (!fileName.contains(u'.')) return std::nullopt;
-    if (suffix == QLatin1String("P81")) return ProgramKind{Machine::Zx81, true};
-    if (suffix == QLatin1String("P") || suffix == QLatin1String("81"))
-        return ProgramKind{Machine::Zx81, false};
-    if (suffix == QLatin1String("P80") || suffix == QLatin1String("O") ||
-        suffix == QLatin1String("80"))
-        return ProgramKind{Machine::Zx80, false};
-    return std::nullopt;
-}
-
 ProgramReport ReadProgram(const QByteArray& fileBytes, ProgramKind kind)
 {
     ProgramReport report;
@@ -90,42 +62,31 @@ ProgramReport ReadProgram(const QByteArray& fileBytes, ProgramKind kind)
     d.machine = kind.machine;
     d.fileLength = fileBytes.size();
 
-    QByteArray image = fileBytes;
-    if (kind.named) {
-        const QByteArray name = StoredName(fileBytes);
-        if (name.isEmpty()) {
-            report.failure = QStringLiteral("the cassette name never ends: no byte of 128 or more");
-            return report;
-        }
-        d.cassetteName = name;
-        image = fileBytes.mid(name.size());
-    }
-
-    const bool zx81 = kind.machine == Machine::Zx81;
-    d.imageStart = zx81 ? kZx81ImageStart : kZx80ImageStart;
-    const int programStart = zx81 ? kZx81ProgramStart : kZx80ProgramStart;
-    const int systemVariables = programStart - d.imageStart;
-    if (image.size() < systemVariables) {
-        report.failure = QStringLiteral("%1 is too short for the %2 system variables (%3)")
-                             .arg(Bytes(image.size()), MachineName(kind.machine))
-                             .arg(systemVariables);
+    const ProgramImage read = ReadImage(fileBytes, kind);
+    if (!read.isProgram()) {
+        report.failure = read.failure();
         return report;
     }
-    d.eline = Word(image, zx81 ? kZx81ElineOffset : kZx80ElineOffset);
+    const QByteArray& image = read.image;
+    const bool zx81 = kind.machine == Machine::Zx81;
+    d.cassetteName = read.storedName;
+    d.imageStart = read.layout.start;
+    d.eline = *read.eline;
     d.vars = Word(image, zx81 ? kZx81VarsOffset : kZx80VarsOffset);
     d.dfile = Word(image, zx81 ? kZx81DfileOffset : kZx80DfileOffset);
-    report.failure = LayoutFailure(d, image.size(), programStart);
+    report.failure = LayoutFailure(d, read.layout.programStart);
     if (!report.failure.isEmpty()) return report;
 
     report.imageRead = true;
     const int basicEnd = zx81 ? d.dfile : d.vars;
     d.programLength = d.eline - d.imageStart;
-    d.basicLength = basicEnd - programStart;
+    d.basicLength = basicEnd - read.layout.programStart;
     d.variablesLength = d.eline - d.vars;
-    d.surplus = image.size() - d.programLength;
+    d.surplus = read.surplus();
     if (zx81) d.startLine = Zx81StartLine(image, d.dfile);
 
-    report.listing = ListBasic(kind.machine, image.mid(systemVariables, d.basicLength));
+    report.listing =
+        ListBasic(kind.machine, image.mid(read.layout.programStart - d.imageStart, d.basicLength));
     report.failure = report.listing.fault;
     return report;
 }
@@ -134,24 +95,25 @@ QStringList DetailLines(const ProgramDetails& d, TextForm form)
 {
     QStringList lines;
     lines << QStringLiteral("Machine: %1").arg(MachineName(d.machine));
-    lines << QStringLiteral("File length: %1").arg(Bytes(d.fileLength));
+    lines << QStringLiteral("File length: %1").arg(BytesText(d.fileLength));
     if (d.cassetteName)
         lines << QStringLiteral("Cassette name: %1").arg(NameText(*d.cassetteName, form));
     lines << QStringLiteral("Program length: %1 (%2 to %3)")
-                 .arg(Bytes(d.programLength))
+                 .arg(BytesText(d.programLength))
                  .arg(d.imageStart)
                  .arg(d.eline - 1);
-    lines << QStringLiteral("BASIC lines: %1").arg(Bytes(d.basicLength));
+    lines << QStringLiteral("BASIC lines: %1").arg(BytesText(d.basicLength));
     lines << QStringLiteral("D_FILE: %1").arg(d.dfile);
     lines << QStringLiteral("VARS: %1").arg(d.vars);
     lines << QStringLiteral("E_LINE: %1").arg(d.eline);
-    lines << QStringLiteral("Variables area: %1").arg(Bytes(d.variablesLength));
+    lines << QStringLiteral("Variables area: %1").arg(BytesText(d.variablesLength));
     if (d.machine == Machine::Zx81)
         lines << (d.startLine ? QStringLiteral("Starts at line %1 when loaded").arg(*d.startLine)
                               : QStringLiteral("Does not start by itself"));
-    lines << (d.surplus > 0
-                  ? QStringLiteral("Surplus after E_LINE: %1 (never sent)").arg(Bytes(d.surplus))
-                  : QStringLiteral("Surplus after E_LINE: none"));
+    lines
+        << (d.surplus > 0
+                ? QStringLiteral("Surplus after E_LINE: %1 (never sent)").arg(BytesText(d.surplus))
+                : QStringLiteral("Surplus after E_LINE: none"));
     return lines;
 }
 

@@ -12,16 +12,6 @@
 // system variables that lay out its memory, where it starts when loaded, and its BASIC.
 namespace zx81 {
 
-// The kind of a program file, told by its extension (any letter case): .P81 (a cassette
-// name first), .P and .81 for the ZX81; .P80, .O and .80 for the ZX80.
-struct ProgramKind {
-    Machine machine = Machine::Zx81;
-    bool named = false;  // .P81
-};
-std::optional<ProgramKind> KindOfFile(const QString& fileName);
-
-inline constexpr int kZx80ProgramStart = 16424;  // first address after the ZX80 system variables
-
 struct ProgramDetails {
     Machine machine = Machine::Zx81;
     qsizetype fileLength = 0;

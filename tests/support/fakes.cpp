@@ -1,5 +1,6 @@
 #include "support/fakes.h"
 
+#include "platform/clock.h"
 #include "platform/paths.h"
 
 #include <QCoreApplication>
@@ -38,7 +39,9 @@ void FakeOptions::setDirectory(const QString& dir)
 namespace {
 
 // The rig's fakes around port, the one place a test context is put together.
-request::Context RigContext(Rig& rig, port::SerialPort& port, std::function<qint64()> clock)
+request::Context RigContext(Rig& rig, port::SerialPort& port, request::FileDialogs& dialogs,
+                            request::MessageBoxes& messages,
+                            std::function<std::chrono::milliseconds()> clock)
 {
     return request::Context{
         .port = port,
@@ -46,8 +49,8 @@ request::Context RigContext(Rig& rig, port::SerialPort& port, std::function<qint
         .settings = rig.settings,
         .display = rig.display,
         .options = rig.options,
-        .dialogs = rig.dialogs,
-        .messages = rig.messages,
+        .dialogs = dialogs,
+        .messages = messages,
         .yield = [] { ProcessEvents(); },
         .loadPrintout = [&rig] { ++rig.printoutLoads; },
         .clock = std::move(clock),
@@ -58,7 +61,8 @@ request::Context RigContext(Rig& rig, port::SerialPort& port, std::function<qint
 }  // namespace
 
 Rig::Rig(SimulatedPeer::Pacing pacing)
-    : peer(pacing), context(RigContext(*this, peer, [this] { return seconds; }))
+    : peer(pacing),
+      context(RigContext(*this, peer, heldDialogs, heldMessages, [this] { return ++now; }))
 {
     state.ZX81Format = QStringLiteral("P81");
     state.ZX80Format = QStringLiteral("P80");
@@ -70,7 +74,7 @@ Rig::Rig(SimulatedPeer::Pacing pacing)
 request::Context ContextOnPort(Rig& rig, port::SerialPort& port)
 {
     request::Context context =
-        RigContext(rig, port, [] { return QDateTime::currentSecsSinceEpoch(); });
+        RigContext(rig, port, rig.dialogs, rig.messages, platform::SteadyClock);
     context.yield = rig.context.yield;
     context.loadPrintout = rig.context.loadPrintout;
     context.programDir = rig.context.programDir;

@@ -2,6 +2,7 @@
 
 #include "request/context.h"
 #include "request/display.h"
+#include "request/link_hold.h"
 #include "support/qt_print.h"
 #include "support/simulated_peer.h"
 
@@ -77,12 +78,18 @@ struct Rig {
     FakeOptions options{settings};
     FakeDialogs dialogs;
     FakeMessages messages;
+    // The fakes as the program wraps its dialogs and message boxes: holding the link.
+    request::HeldLinkDialogs heldDialogs{dialogs, peer, state};
+    request::HeldLinkMessages heldMessages{messages, peer, state};
     int printoutLoads = 0;
-    qint64 seconds = 1'000'000;  // the clock the context reads
+    // The clock the context reads: a millisecond later at every reading, so that a link
+    // that stays quiet runs out of time at once, and no test waits in real time for it.
+    std::chrono::milliseconds now{1'000'000'000};
     request::Context context;
 };
 
-// The rig's context on another port (a real device), reading the real clock.
+// The rig's context on another port (a real device), reading the real clock; its dialogs
+// and message boxes leave that port's DTR alone.
 request::Context ContextOnPort(Rig& rig, port::SerialPort& port);
 
 // Handles the events waiting in the event loop, without waiting for more.

@@ -19,18 +19,24 @@ std::unique_ptr<app::FrmMain> ProgramTest::Start(port::SerialPort& port)
     if (!ini.exists() && ini.open(QIODevice::WriteOnly))
         ini.write((zxDir() + "\r\n 0 \r\nTrue\r\nFalse\r\nP81\r\nP80\r\n").toUtf8());
     ini.close();
-    auto window = std::make_unique<app::FrmMain>(
-        app::Services{port, dialogs, messages, programDir.path(),
-                      programDir.filePath("Tolvane.ini"),
-                      [this] {
-                          if (onYield) onYield();
-                          ProcessEvents();
-                      },
-                      [this] { return clock ? clock() : seconds; }, [this] { ++ends; }, QString(),
-                      [this](const QString& state) {
-                          if (reportLink) reportLink(state);
-                      }},
-        app::CommandTable());
+    app::Services services{port,
+                           dialogs,
+                           messages,
+                           programDir.path(),
+                           programDir.filePath("Tolvane.ini"),
+                           [this] {
+                               if (onYield) onYield();
+                               ProcessEvents();
+                           },
+                           [this] { return clock ? clock() : ++now; },
+                           [this] { ++ends; },
+                           QString(),
+                           [this](const QString& state) {
+                               if (reportLink) reportLink(state);
+                           }};
+    if (!deviceDir.isEmpty()) services.devDir = deviceDir;
+    services.kernelDevices = kernelDevices;
+    auto window = std::make_unique<app::FrmMain>(services, app::CommandTable());
     // Sending serves the event loop without yielding: the hook runs there too.
     window->context().serveEvents = [this] {
         if (onYield) onYield();

@@ -16,8 +16,8 @@ SimulatedPeer::SimulatedPeer(Pacing pacing) : pacing_(pacing)
     connect(&tick_, &QTimer::timeout, this, [this] {
         if (pacing_ == Pacing::RealTime)
             advanceRealTime();
-        else if (dtr_)
-            release(false);
+        else
+            release();
         if (pending_.empty() && !inFlight_) tick_.stop();
     });
 }
@@ -30,8 +30,8 @@ void SimulatedPeer::send(const QByteArray& bytes)
     }
     if (pacing_ == Pacing::RealTime)
         advanceRealTime();
-    else if (dtr_)
-        release(false);
+    else
+        release();
     scheduleTick();
 }
 
@@ -52,6 +52,7 @@ void SimulatedPeer::clearRecord()
     written_.clear();
     dtrHistory_.clear();
     raises_ = 0;
+    dtrChanges_ = 0;
     readsWithData_ = 0;
 }
 
@@ -77,26 +78,34 @@ void SimulatedPeer::setDtr(bool raised)
 {
     if (pacing_ == Pacing::RealTime) advanceRealTime();
     dtrHistory_.push_back(raised);
-    const bool rising = raised && !dtr_;
+    if (raised == dtr_) return;
+    ++dtrChanges_;
+    if (dtrChangeCost_.count() > 0)
+        QThread::usleep(static_cast<unsigned long>(dtrChangeCost_.count()));
     dtr_ = raised;
-    if (rising) {
+    if (raised) {
         ++raises_;
-        raiseUsed_ = false;
         dtrSinceNs_ = monotonic_.nsecsElapsed();
-        if (pacing_ != Pacing::RealTime) release(true);
+        if (pacing_ != Pacing::RealTime) release();
     }
     scheduleTick();
 }
 
 qint64 SimulatedPeer::bytesWaiting()
 {
-    if (pacing_ == Pacing::RealTime) advanceRealTime();
+    if (pacing_ == Pacing::RealTime)
+        advanceRealTime();
+    else
+        release();
     return readable_.size();
 }
 
 QByteArray SimulatedPeer::readAll()
 {
-    if (pacing_ == Pacing::RealTime) advanceRealTime();
+    if (pacing_ == Pacing::RealTime)
+        advanceRealTime();
+    else
+        release();
     QByteArray out;
     out.swap(readable_);
     if (!out.isEmpty()) ++readsWithData_;
@@ -122,7 +131,7 @@ bool SimulatedPeer::writeByte(char byte)
 void SimulatedPeer::waitForInput(int msecs)
 {
     if (pacing_ != Pacing::RealTime) {
-        if (dtr_) release(false);
+        release();
         return;
     }
     advanceRealTime();
@@ -133,19 +142,16 @@ void SimulatedPeer::waitForInput(int msecs)
     advanceRealTime();
 }
 
-void SimulatedPeer::release(bool onRaise)
+void SimulatedPeer::release()
 {
     if (!dtr_) return;
-    if (pacing_ == Pacing::OneBytePerRaise && !onRaise && raiseUsed_) return;
+    if (pacing_ == Pacing::OneByteAtATime && !readable_.isEmpty()) return;
     while (!pending_.empty()) {
         const Item& item = pending_.front();
         if (item.pauseBefore > 0 && clock_() - lastReleaseMs_ < item.pauseBefore) break;
         makeReadable(item.byte);
         pending_.pop_front();
-        if (pacing_ == Pacing::OneBytePerRaise) {
-            raiseUsed_ = true;
-            break;
-        }
+        if (pacing_ == Pacing::OneByteAtATime) break;
     }
 }
 

@@ -7,18 +7,31 @@
 #include <QObject>
 #include <QTimer>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <vector>
 
-// The emulated machine at the far end of the link. It sends only while the PC's DTR
-// is raised, one byte at a time, and records everything the PC does.
+// The emulated machine at the far end of the link, and the serial port between. What it
+// assumes of the machine and the port:
+// - the machine sends while the PC's DTR is raised and holds its next byte while DTR is
+//   low; a byte it has started is finished, so one byte may still arrive after DTR drops;
+// - bytes the PC does not read wait in the port's receive buffer, however long, and none
+//   is lost;
+// - setting DTR as it already stands does nothing; a change may be given a cost (a USB
+//   adapter's modem-line change is a control transfer of a millisecond or more);
+// - a receive event comes through the event loop after bytes arrive, never from inside a
+//   call of the PC, and one event may stand for several bytes.
+// It records everything the PC does.
 class SimulatedPeer : public QObject, public port::SerialPort {
 public:
     enum class Pacing {
-        Instant,          // all pending bytes become readable at each DTR raise
-        OneBytePerRaise,  // one byte per raise: the worst pacing
-        RealTime,         // 960 bytes/s; a byte starts only while DTR is raised
+        Instant,  // while DTR is raised, every byte sent is readable at once
+        // While DTR is raised, one byte is readable at a time: the next comes when the PC
+        // looks again after taking it. The slowest machine, to prove that nothing depends
+        // on bursts.
+        OneByteAtATime,
+        RealTime,  // 960 bytes/s; a byte starts only while DTR is raised
     };
 
     explicit SimulatedPeer(Pacing pacing = Pacing::Instant);
@@ -33,9 +46,14 @@ public:
 
     // What the PC did.
     const QByteArray& written() const { return written_; }
+    // Every DTR setting the PC made, changes or not.
     const std::vector<bool>& dtrHistory() const { return dtrHistory_; }
-    bool dtr() const { return dtr_; }
+    bool dtr() const override { return dtr_; }
     int raises() const { return raises_; }
+    // Changes of the DTR line (raises and drops).
+    int dtrChanges() const { return dtrChanges_; }
+    // Each change of DTR takes this long, in the PC's call, as on a USB adapter.
+    void setDtrChangeCost(std::chrono::microseconds cost) { dtrChangeCost_ = cost; }
     int opens() const { return opens_; }
     int readsWithData() const { return readsWithData_; }
     void clearRecord();
@@ -69,7 +87,7 @@ private:
         char byte;
         int pauseBefore;
     };
-    void release(bool onRaise);
+    void release();
     void advanceRealTime();
     void makeReadable(char byte);
     void scheduleTick();
@@ -81,8 +99,9 @@ private:
     QByteArray written_;
     std::vector<bool> dtrHistory_;
     bool dtr_ = false;
-    bool raiseUsed_ = false;
     int raises_ = 0;
+    int dtrChanges_ = 0;
+    std::chrono::microseconds dtrChangeCost_{0};
     int opens_ = 0;
     int readsWithData_ = 0;
     bool openSucceeds_ = true;

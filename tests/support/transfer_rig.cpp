@@ -24,8 +24,9 @@ TransferRig::TransferRig(SimulatedPeer::Pacing pacing)
     : root(QDir::tempPath() + QStringLiteral("/tolvane-transfer-XXXXXX")), rig(pacing)
 {
     rig.settings.DefaultPath = dir();
-    rig.context.yield = [this] {
+    const auto pass = [this](bool waiting) {
         ++yields;
+        waitingPass = waiting;
         writtenAtYield.push_back(peer.written().size());
         progressAtYield.push_back(display.progressValue());
         if (onYield) onYield();
@@ -35,7 +36,8 @@ TransferRig::TransferRig(SimulatedPeer::Pacing pacing)
             state.AbortFlag = true;
         }
     };
-    rig.context.serveEvents = rig.context.yield;
+    rig.context.yield = [pass] { pass(true); };
+    rig.context.serveEvents = [pass] { pass(false); };
 }
 
 void TransferRig::startRequest(unsigned char command)

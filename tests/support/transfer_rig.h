@@ -13,9 +13,9 @@
 #include <vector>
 
 // A whole context in a fresh temporary directory, with the emulated machine sending one
-// byte per DTR raise, and a yield that records each pass.
+// byte at a time, and a yield that records each pass.
 struct TransferRig {
-    explicit TransferRig(SimulatedPeer::Pacing pacing = SimulatedPeer::Pacing::OneBytePerRaise);
+    explicit TransferRig(SimulatedPeer::Pacing pacing = SimulatedPeer::Pacing::OneByteAtATime);
 
     // The per-transfer state as the dispatcher sets it for a command byte.
     void startRequest(unsigned char command);
@@ -36,9 +36,12 @@ struct TransferRig {
     // Runs at every yield, before the event loop does.
     std::function<void()> onYield;
     int yields = 0;
+    // Whether the pass being served waits for the emulated machine (a yield that may
+    // sleep) or has work in hand.
+    bool waitingPass = false;
     // What the PC had written to the line, and the progress value, at every yield.
     std::vector<qsizetype> writtenAtYield;
-    std::vector<float> progressAtYield;
+    std::vector<int> progressAtYield;
     // A transfer that would wait for ever is reset after this many passes.
     int passLimit = 200'000;
     bool stalled = false;
