@@ -5,7 +5,7 @@
 #include "app/frm_main.h"
 #include "app/port_choice.h"
 #include "app/qt_dialogs.h"
-#include "platform/idle_clock.h"
+#include "platform/clock.h"
 #include "platform/paths.h"
 #include "port/event_pump.h"
 #include "port/qt_serial_port.h"
@@ -146,7 +146,6 @@ int main(int argc, char** argv)
     QApplication::setFont(font);
 
     const QString programDir = platform::ProgramDir();
-    const platform::IdleClock clock;
     const QString settingsPath = platform::SettingsFilePath();
     port::QtSerialPort port(
         app::ChooseDevice(commandLine.port, app::LoadPortChoice(app::PortChoicePath(settingsPath)),
@@ -160,7 +159,7 @@ int main(int argc, char** argv)
         .programDir = platform::ProgramDataDir(programDir, zx81::kListingCodeFile),
         .settingsPath = settingsPath,
         .yield = port::YieldToEventLoop,
-        .clock = [&clock] { return clock.seconds(); },
+        .clock = platform::SteadyClock,
         .endProgram = [] { QApplication::quit(); },
         .firstDefaultDir = platform::FirstDefaultDir(),
         // The link's state also goes to the terminal, once per change.

@@ -416,7 +416,10 @@ void FrmMain::ShowOnLastTransferLine(const QString& outcome)
     // path is broken into them, and one too long even for two is shortened in its
     // middle. The tool tip holds the whole line.
     const QFontMetrics metrics = lblLastTransfer->fontMetrics();
-    const int width = centralWidget()->width() - 2 * metrics.averageCharWidth();
+    // The room the strip gives the line once it is laid out; before that, the window's.
+    const int width = lblLastTransfer->isVisible()
+                          ? lblLastTransfer->contentsRect().width() - metrics.averageCharWidth()
+                          : centralWidget()->width() - 2 * metrics.averageCharWidth();
     QString lines = ui::BreakIntoLines(outcome, metrics, width);
     for (int room = 2 * width; lines.count(u'\n') > 1 && room > width; room -= width / 8) {
         // Three dots, not the ellipsis, which a font may lack: another font's glyph
@@ -484,8 +487,7 @@ void FrmMain::Form_Load()
     // Said once, where it keeps nothing waiting.
     if (!settingsNotUsed_.isEmpty())
         ShowOnLastTransferLine(
-            QStringLiteral("%1 was not used: %2. It is kept as it is, and "
-                           "this run's settings are not saved in it.")
+            QStringLiteral("%1 not used: %2; kept, not written at Exit")
                 .arg(QDir::toNativeSeparators(services_.settingsPath), settingsNotUsed_));
 }
 

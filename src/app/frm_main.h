@@ -43,8 +43,8 @@ struct Services {
                            // firstDefaultDir names another
     QString settingsPath;  // "Tolvane.ini"
     std::function<void()> yield;
-    std::function<qint64()> clock;     // whole seconds
-    std::function<void()> endProgram;  // the last step of the Exit action
+    std::function<std::chrono::milliseconds()> clock;  // only runs forward
+    std::function<void()> endProgram;                  // the last step of the Exit action
     // The first default directory when it is not programDir (an installed program).
     QString firstDefaultDir = {};
     // Told each change of the link's state, in the words the window shows.

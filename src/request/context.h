@@ -125,8 +125,9 @@ struct Context {
     MessageBoxes& messages;
     std::function<void()> yield;         // let the event loop handle waiting events
     std::function<void()> loadPrintout;  // LoadPrintout of the Printer Output window
-    std::function<qint64()> clock;       // whole seconds on a clock that only runs forward
-    QString programDir;                  // the program's own directory ("Tolvane.bin")
+    // The clock every timeout of the link is measured on: it only runs forward.
+    std::function<std::chrono::milliseconds()> clock;
+    QString programDir;  // the program's own directory ("Tolvane.bin")
     // Like yield, but never sleeps: for loops with work in hand, and for sending, which the
     // port's writes pace.
     std::function<void()> serveEvents = port::ServeEventLoop;

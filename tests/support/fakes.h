@@ -82,7 +82,9 @@ struct Rig {
     request::HeldLinkDialogs heldDialogs{dialogs, peer, state};
     request::HeldLinkMessages heldMessages{messages, peer, state};
     int printoutLoads = 0;
-    qint64 seconds = 1'000'000;  // the clock the context reads
+    // The clock the context reads: a millisecond later at every reading, so that a link
+    // that stays quiet runs out of time at once, and no test waits in real time for it.
+    std::chrono::milliseconds now{1'000'000'000};
     request::Context context;
 };
 
