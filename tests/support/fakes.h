@@ -82,7 +82,8 @@ struct Rig {
     request::HeldLinkDialogs heldDialogs{dialogs, peer, state};
     request::HeldLinkMessages heldMessages{messages, peer, state};
     int printoutLoads = 0;
-    qint64 seconds = 1'000'000;  // the clock the context reads
+    request::KeptPrintout printout;  // as the main window keeps it
+    qint64 seconds = 1'000'000;      // the clock the context reads
     request::Context context;
 };
 
