@@ -157,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     long passes = 0;
     int dryPasses = 0;
     bool resetAllowed = true;
-    qint64 seconds = 1'000'000;
+    std::chrono::milliseconds now{1'000'000'000};
     const auto dry = [&peer] { return peer.unsent() == 0 && peer.unread() == 0; };
     const auto pass = [&] {
         Require(++passes < kPassLimit, "a transfer ran on after Reset");
@@ -165,10 +165,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (resetAllowed && dryPasses > scene.patience * kPassesPerPatience) dispatcher->Reset();
         ProcessEvents();
     };
-    request::Context context{peer, state, settings, display, options, dialogs, messages, pass,
-                             [] {},
-                             // The printer's idle clock runs on only once the stream is dry.
-                             [&] { return dry() ? ++seconds : seconds; }, QString()};
+    request::Context context{
+        peer, state, settings, display, options, dialogs, messages, pass, [] {},
+        // The clock runs on, a second at each reading, only once the
+        // stream is dry: a quiet link then runs out of time at once.
+        [&] { return dry() ? now += std::chrono::seconds(1) : now; }, QString()};
     context.serveEvents = pass;
     // Every request the dispatcher starts, counted.
     int requests = 0;

@@ -5,7 +5,8 @@
 #include "app/frm_main.h"
 #include "app/port_choice.h"
 #include "app/qt_dialogs.h"
-#include "platform/idle_clock.h"
+#include "app/single_instance.h"
+#include "platform/clock.h"
 #include "platform/paths.h"
 #include "port/event_pump.h"
 #include "port/qt_serial_port.h"
@@ -14,6 +15,7 @@
 #include "zx81/listing.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFont>
 
 #include <cstdio>
@@ -135,6 +137,19 @@ int main(int argc, char** argv)
     holdingMessages = true;
     QApplication application(toolkitArgc, toolkitArgv.data());
     PassOnHeldMessages();
+
+    // Only one program may hold the link: a Tolvane already running for this user and
+    // display is handed the files, and this start ends before it opens the port.
+    const QString platform = QGuiApplication::platformName();
+    app::SingleInstance instance(
+        app::InstanceSocketName(platform, app::DisplayName(platform, commandLine.display),
+                                qEnvironmentVariable("XDG_RUNTIME_DIR"),
+                                qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME"))));
+    const app::SingleInstance::Outcome started = instance.Start(commandLine.files);
+    if (started.role == app::SingleInstance::Role::HandedOver) return 0;
+    if (!started.failure.isEmpty())
+        std::fprintf(stderr, "tolvane: %s\n", qPrintable(started.failure));
+    if (started.role == app::SingleInstance::Role::Failed) return 1;
     QApplication::setApplicationName(QStringLiteral("Tolvane"));
     // The desktop finds the entry and the icon of the windows under this name.
     QApplication::setDesktopFileName(QStringLiteral("io.github.tolvane.Tolvane"));
@@ -146,7 +161,6 @@ int main(int argc, char** argv)
     QApplication::setFont(font);
 
     const QString programDir = platform::ProgramDir();
-    const platform::IdleClock clock;
     const QString settingsPath = platform::SettingsFilePath();
     port::QtSerialPort port(
         app::ChooseDevice(commandLine.port, app::LoadPortChoice(app::PortChoicePath(settingsPath)),
@@ -160,7 +174,7 @@ int main(int argc, char** argv)
         .programDir = platform::ProgramDataDir(programDir, zx81::kListingCodeFile),
         .settingsPath = settingsPath,
         .yield = port::YieldToEventLoop,
-        .clock = [&clock] { return clock.seconds(); },
+        .clock = platform::SteadyClock,
         .endProgram = [] { QApplication::quit(); },
         .firstDefaultDir = platform::FirstDefaultDir(),
         // The link's state also goes to the terminal, once per change.
@@ -173,6 +187,16 @@ int main(int argc, char** argv)
     dialogs.setParent(&frmMain);
     messages.setParent(&frmMain);
     app::OnEndSignals([&frmMain] { frmMain.close(); });
+    const auto open = [&frmMain](const QList<QByteArray>& files) {
+        QStringList paths;
+        for (const QByteArray& file : files) paths << QFile::decodeName(file);
+        frmMain.OpenFiles(paths);
+    };
+    instance.setHandler([&frmMain, open](const QList<QByteArray>& files) {
+        if (files.isEmpty()) frmMain.BringToFront();
+        open(files);
+    });
     frmMain.Form_Load();
+    open(commandLine.files);
     return application.exec();
 }

@@ -351,41 +351,27 @@ TEST(ProgramDetails, KindComesFromTheExtensionInAnyLetterCase)
 
 TEST(ProgramDetails, PublicSamplesList)
 {
-    const QDir samples(QStringLiteral(TOLVANE_SAMPLES_DIR));
-    if (!samples.exists()) GTEST_SKIP() << "no samples at " << TOLVANE_SAMPLES_DIR;
+    // Program files of tests/data/programs, where their origins and licences are named.
+    const QDir programs(QStringLiteral(TOLVANE_PROGRAMS_DIR));
     const struct {
         const char* file;
         std::vector<const char*> lines;  // lines that must be in the listing
         std::optional<int> start;
         qsizetype surplus;
     } cases[] = {
-        {"EightyOne__ZXPrinter_Ex1.p",
-         {"   5 REM TEXT EDIT", "  10 FAST ", "  70 LPRINT A$( TO 32-C)",
-          "  80 IF A$(1)=\" \" THEN LET A$=A$(2 TO )"},
+        // Line 10 is machine code with NEWLINEs in it, listed byte by byte.
+        {"mine81.p", {"  20 SAVE \"[Z]\"", "  30 RAND USR 16514"}, 30, 1},
+        {"tetris1k.p", {"  20 SAVE \"[Z]\"", "  30 RAND USR 16514"}, 30, 1},
+        {"tolvane80.o",
+         {"  10 PRINT \"TOLVANE ZX80\"", "  20 FOR I=1 TO 10", "  30 PRINT I;\" \";I**2",
+          "  40 NEXT I", "  50 REM ▞[HI]", "  60 GO TO 10"},
          std::nullopt,
-         0},
-        {"ikjordan_picozx81__examples_ZX81_1K_simple.p",
-         {"  10 PRINT \"THIS IS A 1K ZX81\"", "  20 STOP ", "  30 SAVE \"SIMPL[E]\"",
-          "  40 GOTO 10"},
-         40,
-         0},
-        {"SegHaxx_sz81__games-etc_mine81.p", {"  20 SAVE \"[Z]\"", "  30 RAND USR 16514"}, 30, 1},
-        {"SegHaxx_sz81__games-etc_tetris1k.p", {"  30 RAND USR 16514"}, 30, 1},
-        {"SegHaxx_sz81__hs4.p", {"   1 REM 0123456789012345", "  10 POKE 16514,42"}, 50, 0},
-        {"ikjordan_picozx81__examples_ZX80-4K_simple.o",
-         {"  10 PRINT \"THIS IS A ZX80\""},
-         std::nullopt,
-         0},
-        {"markgbeckett_zx80__hampsons_plane_hampsons_plane_original.o",
-         {"   2 RANDOMISE ", "   3 PRINT \"HAMPSONS PLANE\"", "  15 FOR Z=1 TO 22",
-          "  50 LET X=RND(13)+3"},
-         std::nullopt,
-         0},
+         2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        QFile file(samples.filePath(c.file));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QFile file(programs.filePath(c.file));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
         const ProgramReport report = ReadProgram(file.readAll(), *KindOfFile(c.file));
         EXPECT_TRUE(report.failure.isEmpty()) << report.failure.toStdString();
         EXPECT_EQ(report.details.startLine, c.start);

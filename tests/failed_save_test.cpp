@@ -122,4 +122,31 @@ TEST(FailedSave, EndsOnResetOrWhenTheMachineFallsSilent)
     }
 }
 
+// The pause that ends the wait is measured on the context's clock, as every timeout of
+// the link is: three seconds of it, however fast or slow the passes go by in real time.
+TEST(FailedSave, TheMachineHasFallenSilentAfterThreeSecondsOnTheContextsClock)
+{
+    using namespace std::chrono_literals;
+    TransferRig t;
+    t.rig.settings.PcPathMode = 1;
+    t.context.failedSaveSilence = request::kFailedSaveSilence;
+    std::chrono::milliseconds now = 1'000'000ms;
+    t.context.clock = [&] { return now; };
+    int silentPasses = 0;  // after the last byte the machine sends
+    t.onYield = [&] {
+        if (t.rig.messages.shown.empty() || t.peer.unsent() + t.peer.unread() > 0) return;
+        ++silentPasses;
+        now += 100ms;
+    };
+    t.startRequest(request::kSaveCommand);
+    t.peer.send(zx81::EncodeZX81Name("./NOSUCH/PONG") + Zx81Image(16393 + 600).left(300));
+    QByteArray buffer;
+
+    transfer::ReceiveZX81Program(t.context, buffer);
+
+    EXPECT_FALSE(t.stalled);
+    ASSERT_EQ(t.rig.messages.shown.size(), 1u);
+    EXPECT_EQ(silentPasses, 30);
+}
+
 }  // namespace

@@ -280,3 +280,31 @@ TEST_F(ListingInProgram, APickedFileIsShownByItsOwnName)
     EXPECT_TRUE(window->frmListing().text().startsWith(QStringLiteral("File: stra\u00DFe.p\n")))
         << window->frmListing().text().toStdString();
 }
+
+// Program files dropped on the main window open in Program Listing; what is not a file is
+// refused.
+TEST_F(ListingInProgram, AProgramDroppedOnTheMainWindowOpensInTheListing)
+{
+    SimulatedPeer peer(SimulatedPeer::Pacing::Instant);
+    auto window = Start(peer);
+    QFile file(zxDir() + "GAME.P");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Program());
+    file.close();
+
+    QMimeData text;
+    text.setText("not a file");
+    QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &refused);
+    EXPECT_FALSE(refused.isAccepted());
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(file.fileName())});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &drop);
+    EXPECT_TRUE(window->frmListing().isVisible());
+    EXPECT_TRUE(window->frmListing().text().startsWith("File: GAME.P\nMachine: ZX81\n"));
+}

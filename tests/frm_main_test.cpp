@@ -35,7 +35,7 @@ protected:
     {
         auto window = std::make_unique<app::FrmMain>(
             app::Services{peer, dialogs, messages, dir.path(), iniPath(), [] { ProcessEvents(); },
-                          [] { return qint64(1000); }, [this] { ++ends; }},
+                          [] { return std::chrono::milliseconds(1'000'000); }, [this] { ++ends; }},
             app::CommandTable());
         window->Form_Load();
         return window;
@@ -211,7 +211,7 @@ TEST_F(MainWindowTest, ASettingsFileIsReadForItsSixLinesOrKeptAsItIs)
         EXPECT_EQ(window->settings().DefaultPath, dir.path() + "/" + c.path);
         EXPECT_EQ(window->settings().PcPathMode, used ? 1 : 0);
         const QString said = window->lblLastTransfer->toolTip();
-        EXPECT_EQ(said.contains(iniPath() + " was not used"), !used) << said.toStdString();
+        EXPECT_EQ(said.contains(iniPath() + " not used"), !used) << said.toStdString();
         window->ExitAction();
         EXPECT_TRUE(messages.shown.empty());
         EXPECT_EQ(ReadFile(iniPath()), c.afterExit);
@@ -221,7 +221,7 @@ TEST_F(MainWindowTest, ASettingsFileIsReadForItsSixLinesOrKeptAsItIs)
     QFile::remove(iniPath());
     ASSERT_TRUE(QDir(dir.path()).mkdir("Tolvane.ini"));
     auto window = Start();
-    EXPECT_TRUE(window->lblLastTransfer->toolTip().contains("was not used"));
+    EXPECT_TRUE(window->lblLastTransfer->toolTip().contains(" not used: Is a directory"));
     window->ExitAction();
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_TRUE(QFileInfo(iniPath()).isDir());

@@ -38,6 +38,7 @@ INSTALLED = sorted([
     f"share/icons/hicolor/scalable/apps/{ID}.svg",
     "share/man/man1/tolvane.1.gz",
     f"share/metainfo/{ID}.metainfo.xml",
+    f"share/mime/packages/{ID}.xml",
     "share/tolvane/Tolvane.bin",
 ])
 SIGTERM_CAUGHT = 1 << (signal.SIGTERM - 1)
@@ -74,6 +75,7 @@ def check_install(build, source):
         # routine the build assembled, and the documents are the ones in data/.
         same = [(f"share/icons/hicolor/scalable/apps/{ID}.svg", "data/tolvane.svg"),
                 ("share/doc/tolvane/copyright", "data/copyright"),
+                (f"share/mime/packages/{ID}.xml", f"data/{ID}.mime.xml"),
                 (f"share/metainfo/{ID}.metainfo.xml", f"data/{ID}.metainfo.xml")]
         for installed, original in same:
             assert same_bytes(os.path.join(prefix, installed), os.path.join(source, original)), installed
@@ -100,6 +102,14 @@ def check_metadata(source):
     assert result.returncode == 0 and not issues, result.stdout
     result = subprocess.run(["desktop-file-validate", desktop], capture_output=True, text=True)
     assert result.returncode == 0 and not result.stdout + result.stderr, result.stdout + result.stderr
+    # The desktop entry opens exactly the types the MIME package names, with their files.
+    with open(desktop, encoding="utf-8") as f:
+        entry = f.read()
+    with open(os.path.join(source, f"data/{ID}.mime.xml"), encoding="utf-8") as f:
+        types = re.findall(r'<mime-type type="([^"]+)"', f.read())
+    assert types, "the MIME package names no type"
+    assert f"\nMimeType={';'.join(types)};\n" in entry, entry
+    assert re.search(r"\nExec=tolvane %[fF]\n", entry), entry
 
     # Each screenshot's stated size is the size of the picture in docs/ it names.
     with open(metainfo, encoding="utf-8") as f:

@@ -32,7 +32,8 @@ protected:
     {
         window = std::make_unique<app::FrmMain>(
             app::Services{peer, dialogs, messages, dir.path(), dir.filePath("Tolvane.ini"),
-                          [] { ProcessEvents(); }, [] { return qint64(1000); }, [] {}},
+                          [] { ProcessEvents(); },
+                          [] { return std::chrono::milliseconds(1'000'000); }, [] {}},
             app::CommandTable());
         window->Form_Load();
         window->OptionsMenu_FilePath_Click();

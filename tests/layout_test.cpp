@@ -95,7 +95,8 @@ TEST(Layout, EveryCaptionAndStatusWordIsShownWholeInAWiderFont)
         FakeMessages messages;
         app::FrmMain window(
             app::Services{peer, dialogs, messages, dir.path(), dir.filePath("Tolvane.ini"),
-                          [] { ProcessEvents(); }, [] { return qint64(1000); }, [] {}},
+                          [] { ProcessEvents(); },
+                          [] { return std::chrono::milliseconds(1'000'000); }, [] {}},
             app::CommandTable());
         window.Form_Load();
         for (const char* status : {"Receiving...", "Load Req...", "Sending...", "Printing..."}) {

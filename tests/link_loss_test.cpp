@@ -167,7 +167,7 @@ TEST_F(LinkLoss, DuringAPrinterLineTheLineIsDroppedAndThePrintoutStays)
             pty.closeFarEnd();
             lost = true;
         }
-        return lost ? seconds + ++readings : seconds;
+        return now + std::chrono::seconds(lost ? ++readings : 0);
     };
 
     ASSERT_TRUE(pty.write(Command(27, WireLine(Line({{0, 128}})).left(100))));

@@ -183,7 +183,7 @@ TEST(Placement, TheWindowsStandOnTheScreenBesideTheMainWindow)
     ini.close();
     app::FrmMain window(
         app::Services{peer, dialogs, messages, dir.path(), dir.filePath("Tolvane.ini"),
-                      [] { ProcessEvents(); }, [] { return qint64(1000); }, [] {}},
+                      [] { ProcessEvents(); }, [] { return std::chrono::milliseconds(1'000'000); }, [] {}},
         app::CommandTable());
     window.Form_Load();
     window.OptionsMenu_Listing_Click();

@@ -18,7 +18,7 @@ struct FakeTime {
     explicit FakeTime(PrintoutRig& rig, qint64 startMs) : ms(startMs)
     {
         rig.peer.setClock([this] { return ms; });
-        rig.context.clock = [this] { return ++ms / 1000; };
+        rig.context.clock = [this] { return std::chrono::milliseconds(++ms); };
     }
     qint64 ms;
 };

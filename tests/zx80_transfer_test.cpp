@@ -54,10 +54,10 @@ TEST(ZX80Chooser, AsksWithTheModesDialogAndTakesThePickedFile)
         bool loadMode;
         FileDialogRequest::Mode mode;
         const char* title;
-        int flags;
+        bool mustExist;
     } cases[] = {
-        {true, FileDialogRequest::Mode::Open, "Send ZX80 Program", 530440},
-        {false, FileDialogRequest::Mode::Save, "Receive ZX80 Program", 526344},
+        {true, FileDialogRequest::Mode::Open, "Send ZX80 Program", true},
+        {false, FileDialogRequest::Mode::Save, "Receive ZX80 Program", false},
     };
     for (const auto& c : cases) {
         TransferRig t;
@@ -71,10 +71,11 @@ TEST(ZX80Chooser, AsksWithTheModesDialogAndTakesThePickedFile)
         const FileDialogRequest& request = t.rig.dialogs.requests[0];
         EXPECT_EQ(request.mode, c.mode) << c.title;
         EXPECT_EQ(request.title, c.title);
-        EXPECT_EQ(request.filter, "ZX80 Programs (*.P80;*.O;*.80)|*.P80;*.O;*.80") << c.title;
-        EXPECT_EQ(request.defaultExt, "O") << c.title;
-        EXPECT_EQ(request.initDir, t.dir()) << c.title;
-        EXPECT_EQ(request.flags, c.flags) << c.title;
+        EXPECT_EQ(request.nameFilters, QStringList{"ZX80 Programs (*.P80 *.p80 *.O *.o *.80)"})
+            << c.title;
+        EXPECT_EQ(request.defaultSuffix, "O") << c.title;
+        EXPECT_EQ(request.startDirectory, t.dir()) << c.title;
+        EXPECT_EQ(request.mustExist, c.mustExist) << c.title;
         EXPECT_EQ(t.state.TransferPath, t.dir() + "Games/") << c.title;
         EXPECT_EQ(t.state.ZX80Format, "P80") << c.title;
         EXPECT_EQ(t.rig.settings.DefaultPath, t.dir() + "Games/") << c.title;

@@ -166,10 +166,10 @@ TEST(ZX81Load, MissingFileIsPickedInTheDialogAndSentUnderTheRequestedName)
     const request::FileDialogRequest& request = t.rig.dialogs.requests[0];
     EXPECT_EQ(request.mode, request::FileDialogRequest::Mode::Open);
     EXPECT_EQ(request.title, "Send ZX81 Program");
-    EXPECT_EQ(request.filter, "ZX81 Programs (*.P81;*.P;*.81)|*.P81;*.P;*.81");
-    EXPECT_EQ(request.defaultExt, "P81");
-    EXPECT_EQ(request.initDir, t.dir());
-    EXPECT_EQ(request.flags, 530440);
+    EXPECT_EQ(request.nameFilters, QStringList{"ZX81 Programs (*.P81 *.p81 *.P *.p *.81)"});
+    EXPECT_EQ(request.defaultSuffix, "P81");
+    EXPECT_EQ(request.startDirectory, t.dir());
+    EXPECT_TRUE(request.mustExist);
 
     EXPECT_TRUE(t.rig.messages.shown.empty());
     EXPECT_TRUE(buffer.isEmpty());
@@ -249,7 +249,7 @@ TEST(ZX81Load, ChooserSplitsThePickedPathAndMovesTheDefaultDirectory)
     EXPECT_EQ(t.rig.settings.DefaultPath, t.dir() + "Games/");
     EXPECT_EQ(t.rig.options.directories, QStringList{t.dir() + "Games/"});
     ASSERT_EQ(t.rig.dialogs.requests.size(), 1u);
-    EXPECT_EQ(t.rig.dialogs.requests[0].defaultExt, "P");
+    EXPECT_EQ(t.rig.dialogs.requests[0].defaultSuffix, "P");
 }
 
 TEST(ZX81Load, ChooserGivesNothingForACancelOrANameWithoutExtension)

@@ -19,6 +19,8 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -28,6 +30,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -36,6 +39,20 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+namespace {
+
+// The local files among what is dragged: those a drop opens.
+QStringList DraggedFiles(const QMimeData* mime)
+{
+    QStringList files;
+    if (!mime || !mime->hasUrls()) return files;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile()) files << QDir::toNativeSeparators(url.toLocalFile());
+    return files;
+}
+
+}  // namespace
 
 namespace app {
 
@@ -75,6 +92,7 @@ QString WithSeparator(QString path)
 FrmMain::FrmMain(Services services, request::Handlers handlers) : services_(std::move(services))
 {
     setWindowTitle(request::kAppTitle);
+    setAcceptDrops(true);  // a program file dropped here opens in Program Listing
     setWindowIcon(ui::AppIcon());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -115,12 +133,11 @@ FrmMain::FrmMain(Services services, request::Handlers handlers) : services_(std:
             QMetaObject::invokeMethod(
                 this, [this] { services_.port.lookAgain(); }, Qt::QueuedConnection);
     };
-    connect(
-        frmOptions_->File1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-            frmListing_->ShowFile(
-                QDir::toNativeSeparators(QDir(frmOptions_->File1->path()).filePath(item->text())));
-            OptionsMenu_Listing_Click();
-        });
+    connect(frmOptions_->File1, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) {
+                OpenFiles({QDir::toNativeSeparators(
+                    QDir(frmOptions_->File1->path()).filePath(item->text()))});
+            });
 
     display_.setChangeHook([this](request::Display::Field field, request::Detail which,
                                   const QString& text) { OnDisplayChanged(field, which, text); });
@@ -417,7 +434,10 @@ void FrmMain::ShowOnLastTransferLine(const QString& outcome)
     // path is broken into them, and one too long even for two is shortened in its
     // middle. The tool tip holds the whole line.
     const QFontMetrics metrics = lblLastTransfer->fontMetrics();
-    const int width = centralWidget()->width() - 2 * metrics.averageCharWidth();
+    // The room the strip gives the line once it is laid out; before that, the window's.
+    const int width = lblLastTransfer->isVisible()
+                          ? lblLastTransfer->contentsRect().width() - metrics.averageCharWidth()
+                          : centralWidget()->width() - 2 * metrics.averageCharWidth();
     QString lines = ui::BreakIntoLines(outcome, metrics, width);
     for (int room = 2 * width; lines.count(u'\n') > 1 && room > width; room -= width / 8) {
         // Three dots, not the ellipsis, which a font may lack: another font's glyph
@@ -485,8 +505,7 @@ void FrmMain::Form_Load()
     // Said once, where it keeps nothing waiting.
     if (!settingsNotUsed_.isEmpty())
         ShowOnLastTransferLine(
-            QStringLiteral("%1 was not used: %2. It is kept as it is, and "
-                           "this run's settings are not saved in it.")
+            QStringLiteral("%1 not used: %2; kept, not written at Exit")
                 .arg(QDir::toNativeSeparators(services_.settingsPath), settingsNotUsed_));
 }
 
@@ -556,6 +575,35 @@ ui::Placement FrmMain::Beside(const QWidget& window, ui::Side side) const
 void FrmMain::OptionsMenu_Listing_Click()
 {
     frmListing_->ShowBelow(Beside(*frmListing_, ui::Side::Below), this);
+}
+
+void FrmMain::OpenFiles(const QStringList& paths)
+{
+    if (paths.isEmpty()) return;
+    for (const QString& path : paths) frmListing_->ShowFile(path);
+    OptionsMenu_Listing_Click();
+    frmListing_->raise();
+    frmListing_->activateWindow();
+}
+
+void FrmMain::BringToFront()
+{
+    if (isMinimized()) showNormal();
+    raise();
+    activateWindow();
+}
+
+void FrmMain::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DraggedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void FrmMain::dropEvent(QDropEvent* event)
+{
+    const QStringList files = DraggedFiles(event->mimeData());
+    if (files.isEmpty()) return;
+    event->acceptProposedAction();
+    OpenFiles(files);
 }
 
 void FrmMain::HelpMenu_About_Click()

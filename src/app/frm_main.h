@@ -43,8 +43,8 @@ struct Services {
                            // firstDefaultDir names another
     QString settingsPath;  // "Tolvane.ini"
     std::function<void()> yield;
-    std::function<qint64()> clock;     // whole seconds
-    std::function<void()> endProgram;  // the last step of the Exit action
+    std::function<std::chrono::milliseconds()> clock;  // only runs forward
+    std::function<void()> endProgram;                  // the last step of the Exit action
     // The first default directory when it is not programDir (an installed program).
     QString firstDefaultDir = {};
     // Told each change of the link's state, in the words the window shows.
@@ -79,6 +79,11 @@ public:
     void HelpMenu_About_Click();
     // File > Serial Port: moves the link to that device and remembers the choice.
     void SerialPortMenu_Choose(const QString& device);
+    // Program files named on the command line, handed over by a later start or dropped on
+    // the window: each is shown in Program Listing, in turn.
+    void OpenFiles(const QStringList& paths);
+    // A later start without files: the main window comes to the front.
+    void BringToFront();
     // File > Serial Port > Other Device...: any device, typed.
     void SerialPortMenu_Other();
     // The line under the link's state that tells of the last transfer; empty until set.
@@ -119,6 +124,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void BuildControls();

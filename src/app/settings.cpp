@@ -65,9 +65,7 @@ SettingsRead ParseSettings(const std::optional<QByteArray>& file, const QString&
     if (!lines.isEmpty()) {
         const std::optional<QString> dir = platform::DecodeFileName(lines[0]);
         if (!dir) {
-            read.notUsed = QStringLiteral(
-                "the directory on its first line is not a name this "
-                "system can use (it is not valid UTF-8)");
+            read.notUsed = QStringLiteral("its directory is not valid UTF-8");
             return read;
         }
         settings.DefaultPath = *dir;

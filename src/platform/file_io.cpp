@@ -154,7 +154,7 @@ std::optional<QByteArray> ReadLeadingLines(const QString& path, int lines, qint6
         }
         bytes += more;
         if (bytes.size() > limit)
-            return Refuse(error, QStringLiteral("its first %1 lines are longer than %2 bytes")
+            return Refuse(error, QStringLiteral("its first %1 lines run past %2 bytes")
                                      .arg(lines)
                                      .arg(limit));
     }

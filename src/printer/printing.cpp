@@ -16,6 +16,12 @@ const QByteArray kLineHeader("\x31\x1B\x4C\x00\x01", 5);
 // for a line from spinning a core while the link is quiet.
 constexpr int kPassWaitMs = 5;
 
+// The idle clock's readings: whole seconds of the context's clock.
+qint64 IdleReading(const request::Context& context)
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(context.clock()).count();
+}
+
 // Collects bytes, DTR raised, until buffer holds count of them. False when the link fell
 // idle: a whole-second reading more than one second past the last activity; DTR is then
 // low, as the PC reads no more.
@@ -25,9 +31,9 @@ bool WaitForBytes(request::Context& context, QByteArray& buffer, qsizetype count
     while (buffer.size() < count) {
         port.setDtr(true);
         if (port.bytesWaiting() == 0) port.waitForInput(kPassWaitMs);
-        if (port.bytesWaiting() > 0) idleClock = context.clock();
+        if (port.bytesWaiting() > 0) idleClock = IdleReading(context);
         buffer += port.readAll();
-        if (context.clock() - idleClock > 1) {
+        if (IdleReading(context) - idleClock > 1) {
             port.setDtr(false);
             return false;
         }
@@ -40,7 +46,7 @@ bool WaitForBytes(request::Context& context, QByteArray& buffer, qsizetype count
 void Printing(request::Context& context, QByteArray& buffer)
 {
     context.port.setDtr(false);
-    qint64 idleClock = context.clock();
+    qint64 idleClock = IdleReading(context);
 
     if (!WaitForBytes(context, buffer, kLineHeader.size(), idleClock)) {
         buffer.clear();
@@ -50,7 +56,7 @@ void Printing(request::Context& context, QByteArray& buffer)
     buffer.remove(0, kLineHeader.size());
     if (!headerMatches) return;
 
-    idleClock = context.clock();
+    idleClock = IdleReading(context);
     if (!WaitForBytes(context, buffer, kColumnsPerLine, idleClock)) {
         buffer.clear();  // the partial line is never printed
         return;

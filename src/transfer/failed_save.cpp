@@ -1,12 +1,8 @@
 #include "transfer/failed_save.h"
 
-#include <chrono>
-
 namespace transfer {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // Follows the dropped bytes through the name and the image. True once the byte before
 // E_LINE has gone by.
@@ -46,11 +42,11 @@ void FailSave(request::Context& context, QByteArray& buffer, const ImageLayout& 
 {
     ReportFailure(context, kInvalidFilename, reason);
     DroppedSave save(context.state, layout, nameComplete);
-    Clock::time_point lastByte = Clock::now();
+    std::chrono::milliseconds lastByte = context.clock();
     bool done = save.finished();
     while (!done) {
         request::ReadChunk(context, buffer);
-        if (!buffer.isEmpty()) lastByte = Clock::now();
+        if (!buffer.isEmpty()) lastByte = context.clock();
         for (qsizetype i = 0; i < buffer.size() && !done; ++i)
             done = save.drop(static_cast<quint8>(buffer[i]));
         // What follows the image's last byte in the same chunk goes with it, as after a
@@ -59,7 +55,7 @@ void FailSave(request::Context& context, QByteArray& buffer, const ImageLayout& 
         if (done) break;
         YieldPass(context, true);
         if (context.state.AbortFlag) break;
-        if (Clock::now() - lastByte >= context.failedSaveSilence) break;
+        if (context.clock() - lastByte >= context.failedSaveSilence) break;
     }
     buffer.clear();
 }

@@ -219,17 +219,17 @@ std::optional<ChosenFile> SplitChosenPath(const QString& path)
 
 std::optional<ChosenFile> ChooseProgramFile(request::Context& context,
                                             request::FileDialogRequest::Mode mode,
-                                            const QString& title, const QString& filter,
+                                            const QString& title, const QString& nameFilter,
                                             QString& format)
 {
     request::FileDialogRequest request;
     request.mode = mode;
     request.title = title;
-    request.filter = filter;
-    request.defaultExt = format;
-    request.initDir = context.settings.DefaultPath;
-    request.flags = mode == request::FileDialogRequest::Mode::Open ? request::kOpenProgramFlags
-                                                                   : request::kSaveProgramFlags;
+    // A program to send must exist; one to receive is written under any name.
+    request.mustExist = mode == request::FileDialogRequest::Mode::Open;
+    request.nameFilters = {nameFilter};
+    request.defaultSuffix = format;
+    request.startDirectory = context.settings.DefaultPath;
     const QString path = context.dialogs.run(request);
     if (path.isEmpty()) return std::nullopt;
     const std::optional<ChosenFile> chosen = SplitChosenPath(path);

@@ -84,7 +84,7 @@ std::optional<ChosenFile> SplitChosenPath(const QString& path);
 // and nothing moved, for a cancel or a name without extension.
 std::optional<ChosenFile> ChooseProgramFile(request::Context& context,
                                             request::FileDialogRequest::Mode mode,
-                                            const QString& title, const QString& filter,
+                                            const QString& title, const QString& nameFilter,
                                             QString& format);
 
 // baseName as the file system spells it in directory: the picked file's own spelling where

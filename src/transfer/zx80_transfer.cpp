@@ -14,7 +14,7 @@ using request::Detail;
 
 namespace {
 
-const QString kZx80Filter = QStringLiteral("ZX80 Programs (*.P80;*.O;*.80)|*.P80;*.O;*.80");
+const QString kZx80Filter = QStringLiteral("ZX80 Programs (*.P80 *.p80 *.O *.o *.80)");
 
 }  // namespace
 

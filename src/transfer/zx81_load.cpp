@@ -44,7 +44,7 @@ std::optional<request::Zx81Choice> ChooseZX81File(request::Context& context)
 {
     const std::optional<ChosenFile> chosen = ChooseProgramFile(
         context, request::FileDialogRequest::Mode::Open, QStringLiteral("Send ZX81 Program"),
-        QStringLiteral("ZX81 Programs (*.P81;*.P;*.81)|*.P81;*.P;*.81"), context.state.ZX81Format);
+        QStringLiteral("ZX81 Programs (*.P81 *.p81 *.P *.p *.81)"), context.state.ZX81Format);
     if (!chosen) return std::nullopt;
     return request::Zx81Choice{zx81::EncodeZX81Name(chosen->baseName), chosen->baseName};
 }

@@ -1,6 +1,5 @@
 #include "ui/placement.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -18,6 +17,8 @@ namespace {
 // after that a move is the user's.
 constexpr int kFramingMs = 2000;
 constexpr int kLookMs = 50;
+// The span is counted in the looks themselves: no clock of its own is read.
+constexpr int kLooks = kFramingMs / kLookMs;
 const QString kWatchName = QStringLiteral("ui::FramingWatch");
 
 bool Clear(const QRect& place, const QRect& main, const QRect& available,
@@ -47,7 +48,6 @@ public:
         : QObject(&window), window_(&window), anchor_(anchor), place_(std::move(place))
     {
         setObjectName(kWatchName);
-        clock_.start();
         apply();
         timer_.setInterval(kLookMs);
         connect(&timer_, &QTimer::timeout, this, &FramingWatch::look);
@@ -57,7 +57,7 @@ public:
 private:
     void look()
     {
-        if (!window_ || clock_.elapsed() > kFramingMs) {
+        if (!window_ || ++looks_ > kLooks) {
             timer_.stop();
             deleteLater();
             return;
@@ -76,7 +76,7 @@ private:
     QPointer<QWidget> window_;
     QPointer<QWidget> anchor_;
     Placement place_;
-    QElapsedTimer clock_;
+    int looks_ = 0;
     QTimer timer_;
     QSize framed_;
     QRect anchorFramed_;

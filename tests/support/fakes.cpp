@@ -1,5 +1,6 @@
 #include "support/fakes.h"
 
+#include "platform/clock.h"
 #include "platform/paths.h"
 
 #include <QCoreApplication>
@@ -39,7 +40,8 @@ namespace {
 
 // The rig's fakes around port, the one place a test context is put together.
 request::Context RigContext(Rig& rig, port::SerialPort& port, request::FileDialogs& dialogs,
-                            request::MessageBoxes& messages, std::function<qint64()> clock)
+                            request::MessageBoxes& messages,
+                            std::function<std::chrono::milliseconds()> clock)
 {
     return request::Context{
         .port = port,
@@ -60,7 +62,7 @@ request::Context RigContext(Rig& rig, port::SerialPort& port, request::FileDialo
 
 Rig::Rig(SimulatedPeer::Pacing pacing)
     : peer(pacing),
-      context(RigContext(*this, peer, heldDialogs, heldMessages, [this] { return seconds; }))
+      context(RigContext(*this, peer, heldDialogs, heldMessages, [this] { return ++now; }))
 {
     state.ZX81Format = QStringLiteral("P81");
     state.ZX80Format = QStringLiteral("P80");
@@ -72,8 +74,8 @@ Rig::Rig(SimulatedPeer::Pacing pacing)
 
 request::Context ContextOnPort(Rig& rig, port::SerialPort& port)
 {
-    request::Context context = RigContext(rig, port, rig.dialogs, rig.messages,
-                                          [] { return QDateTime::currentSecsSinceEpoch(); });
+    request::Context context =
+        RigContext(rig, port, rig.dialogs, rig.messages, platform::SteadyClock);
     context.yield = rig.context.yield;
     context.loadPrintout = rig.context.loadPrintout;
     context.programDir = rig.context.programDir;

@@ -83,7 +83,9 @@ struct Rig {
     request::HeldLinkMessages heldMessages{messages, peer, state};
     int printoutLoads = 0;
     request::KeptPrintout printout;  // as the main window keeps it
-    qint64 seconds = 1'000'000;      // the clock the context reads
+    // The clock the context reads: a millisecond later at every reading, so that a link
+    // that stays quiet runs out of time at once, and no test waits in real time for it.
+    std::chrono::milliseconds now{1'000'000'000};
     request::Context context;
 };
 

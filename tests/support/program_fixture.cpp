@@ -28,7 +28,7 @@ std::unique_ptr<app::FrmMain> ProgramTest::Start(port::SerialPort& port)
                                if (onYield) onYield();
                                ProcessEvents();
                            },
-                           [this] { return clock ? clock() : seconds; },
+                           [this] { return clock ? clock() : ++now; },
                            [this] { ++ends; },
                            QString(),
                            [this](const QString& state) {

@@ -27,13 +27,14 @@ protected:
     QTemporaryDir programDir{QDir::tempPath() + "/tolvane-XXXXXX"};
     FakeDialogs dialogs;
     FakeMessages messages;
-    qint64 seconds = 5000;
+    // A millisecond later at every reading, as the rig's clock.
+    std::chrono::milliseconds now{5'000'000};
     int ends = 0;  // times the Exit action ended the program
     // Run at every yield of a transfer and every byte it sends, before the event loop is
     // served.
     std::function<void()> onYield;
-    // The clock the program reads; by default the fixed seconds above.
-    std::function<qint64()> clock;
+    // The clock the program reads; by default the one above.
+    std::function<std::chrono::milliseconds()> clock;
     // Told each change of the link's state, as the terminal is.
     std::function<void(const QString&)> reportLink;
     // The serial devices File > Serial Port offers: the system's unless set.
