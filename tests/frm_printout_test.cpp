@@ -214,10 +214,10 @@ TEST(FrmPrintout, SaveAsksForATargetAndReplacesItWithoutQuestion)
     const request::FileDialogRequest& request = rig.dialogs.requests[0];
     EXPECT_EQ(request.mode, request::FileDialogRequest::Mode::Save);
     EXPECT_EQ(request.title, "Save Printer Output");
-    EXPECT_EQ(request.filter, "*.BMP|*.BMP|PNG image (*.PNG)|*.PNG");
-    EXPECT_EQ(request.defaultExt, "BMP");
-    EXPECT_EQ(request.initDir, rig.settings.DefaultPath);
-    EXPECT_EQ(request.flags, 526336);
+    EXPECT_EQ(request.nameFilters, (QStringList{"*.BMP *.bmp", "PNG image (*.PNG *.png)"}));
+    EXPECT_EQ(request.defaultSuffix, "BMP");
+    EXPECT_EQ(request.startDirectory, rig.settings.DefaultPath);
+    EXPECT_FALSE(request.mustExist);
     QFile copy(chosen);
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), BlankPrintout(3));

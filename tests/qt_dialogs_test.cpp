@@ -1,12 +1,122 @@
 #include "app/qt_dialogs.h"
 #include "support/qt_print.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
-TEST(QtDialogs, ThePrinterSaveOffersBmpAndPngAndAChosenFilterGivesItsExtension)
+namespace {
+
+using request::FileDialogRequest;
+
+// What the toolkit's dialog was set up with, as the user meets it.
+struct Seen {
+    QString title;
+    QStringList nameFilters;
+    QString selectedFilter;
+    QString defaultSuffix;
+    QString directory;
+    QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptOpen;
+    QFileDialog::FileMode fileMode = QFileDialog::AnyFile;
+};
+
+// Runs the request in the real dialog and answers it with name, typed as a user would.
+QString Answer(const FileDialogRequest& request, const QString& name, Seen& seen)
 {
-    EXPECT_EQ(app::NameFilters("*.BMP|*.BMP|PNG image (*.PNG)|*.PNG"),
-              (QStringList{"*.BMP *.bmp", "PNG image (*.PNG *.png)"}));
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        seen = {dialog->windowTitle(),
+                dialog->nameFilters(),
+                dialog->selectedNameFilter(),
+                dialog->defaultSuffix(),
+                QDir(dialog->directory()).path(),
+                dialog->acceptMode(),
+                dialog->fileMode()};
+        dialog->selectFile(name);
+        QMetaObject::invokeMethod(dialog, "accept");  // as the dialog's own button does
+    });
+    app::QtFileDialogs dialogs;
+    return dialogs.run(request);
+}
+
+// The request in the toolkit's terms reaches its dialog whole, the chosen path comes back,
+// and no choice moves the process's working directory, which relative names follow.
+TEST(QtDialogs, ARequestSetsUpTheDialogAndAChoiceLeavesTheWorkingDirectory)
+{
+    QTemporaryDir start;
+    QTemporaryDir other;
+    ASSERT_TRUE(start.isValid() && other.isValid());
+    QFile existing(other.filePath("GAME.P81"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    const QString workingDirectory = QDir::currentPath();
+
+    const struct {
+        const char* what;
+        FileDialogRequest request;
+        QString answer;
+        QString chosen;
+        QFileDialog::FileMode fileMode;
+    } cases[] = {
+        {"a program to send",
+         {FileDialogRequest::Mode::Open,
+          true,
+          "Send ZX81 Program",
+          {"ZX81 Programs (*.P81 *.p81 *.P *.p *.81)"},
+          "P81",
+          start.path()},
+         other.filePath("GAME.P81"),
+         other.filePath("GAME.P81"),
+         QFileDialog::ExistingFile},
+        {"a program to receive",
+         {FileDialogRequest::Mode::Save,
+          false,
+          "Receive ZX80 Program",
+          {"ZX80 Programs (*.P80 *.p80 *.O *.o *.80)"},
+          "O",
+          start.path()},
+         other.filePath("NEW"),
+         other.filePath("NEW.O"),
+         QFileDialog::AnyFile},
+        {"a copy of the printout",
+         {FileDialogRequest::Mode::Save,
+          false,
+          "Save Printer Output",
+          {"*.BMP *.bmp", "PNG image (*.PNG *.png)"},
+          "BMP",
+          start.path()},
+         other.filePath("copy"),
+         other.filePath("copy.BMP"),
+         QFileDialog::AnyFile},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Seen seen;
+
+        const QString chosen = Answer(c.request, c.answer, seen);
+
+        EXPECT_EQ(QDir::fromNativeSeparators(chosen), c.chosen);
+        EXPECT_EQ(seen.title, c.request.title);
+        EXPECT_EQ(seen.nameFilters, c.request.nameFilters);
+        EXPECT_EQ(seen.selectedFilter, c.request.nameFilters.first());
+        EXPECT_EQ(seen.defaultSuffix, c.request.defaultSuffix);
+        EXPECT_EQ(seen.directory, c.request.startDirectory);
+        EXPECT_EQ(seen.acceptMode, c.request.mode == FileDialogRequest::Mode::Save
+                                       ? QFileDialog::AcceptSave
+                                       : QFileDialog::AcceptOpen);
+        EXPECT_EQ(seen.fileMode, c.fileMode);
+        EXPECT_EQ(QDir::currentPath(), workingDirectory);
+    }
+}
+
+TEST(QtDialogs, AChosenFilterGivesItsExtension)
+{
     const std::pair<const char*, const char*> cases[] = {
         {"*.BMP *.bmp", "BMP"},
         {"PNG image (*.PNG *.png)", "PNG"},
@@ -16,3 +126,5 @@ TEST(QtDialogs, ThePrinterSaveOffersBmpAndPngAndAChosenFilterGivesItsExtension)
     for (const auto& [filter, suffix] : cases)
         EXPECT_EQ(app::FilterSuffix(filter), suffix) << filter;
 }
+
+}  // namespace

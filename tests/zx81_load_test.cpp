@@ -98,7 +98,16 @@ TEST(ZX81Load, FindsTheFileByNameTryingTheFormatsInListOrder)
         EXPECT_EQ(t.display.status(), "Sending...") << c.what;
         EXPECT_EQ(t.display.progressMax(), 604) << c.what;
         EXPECT_EQ(t.display.progressValue(), 604) << c.what;
-        EXPECT_EQ(t.display.outcome(), QStringLiteral("Sent %1, 604 bytes").arg(c.shown)) << c.what;
+        // The program's length as the boxes show it, and the whole file's, stored name and
+        // surplus included.
+        qint64 fileBytes = 0;
+        for (const auto& [file, bytes] : c.files)
+            if (QString(file).compare(c.shown, Qt::CaseInsensitive) == 0) fileBytes = bytes.size();
+        EXPECT_EQ(t.display.outcome(),
+                  QStringLiteral("Sent %1 from %2: 600-byte program, file %3 bytes")
+                      .arg(c.shown, t.dir())
+                      .arg(fileBytes))
+            << c.what;
         ExpectYieldAfterEveryByte(t);
     }
 }
@@ -166,10 +175,10 @@ TEST(ZX81Load, MissingFileIsPickedInTheDialogAndSentUnderTheRequestedName)
     const request::FileDialogRequest& request = t.rig.dialogs.requests[0];
     EXPECT_EQ(request.mode, request::FileDialogRequest::Mode::Open);
     EXPECT_EQ(request.title, "Send ZX81 Program");
-    EXPECT_EQ(request.filter, "ZX81 Programs (*.P81;*.P;*.81)|*.P81;*.P;*.81");
-    EXPECT_EQ(request.defaultExt, "P81");
-    EXPECT_EQ(request.initDir, t.dir());
-    EXPECT_EQ(request.flags, 530440);
+    EXPECT_EQ(request.nameFilters, QStringList{"ZX81 Programs (*.P81 *.p81 *.P *.p *.81)"});
+    EXPECT_EQ(request.defaultSuffix, "P81");
+    EXPECT_EQ(request.startDirectory, t.dir());
+    EXPECT_TRUE(request.mustExist);
 
     EXPECT_TRUE(t.rig.messages.shown.empty());
     EXPECT_TRUE(buffer.isEmpty());
@@ -249,7 +258,7 @@ TEST(ZX81Load, ChooserSplitsThePickedPathAndMovesTheDefaultDirectory)
     EXPECT_EQ(t.rig.settings.DefaultPath, t.dir() + "Games/");
     EXPECT_EQ(t.rig.options.directories, QStringList{t.dir() + "Games/"});
     ASSERT_EQ(t.rig.dialogs.requests.size(), 1u);
-    EXPECT_EQ(t.rig.dialogs.requests[0].defaultExt, "P");
+    EXPECT_EQ(t.rig.dialogs.requests[0].defaultSuffix, "P");
 }
 
 TEST(ZX81Load, ChooserGivesNothingForACancelOrANameWithoutExtension)
@@ -332,6 +341,23 @@ TEST(ZX81Load, DirectoryListingIsSentAndDeletedAfterwardsAlsoOnResetOrARefusedBy
         EXPECT_EQ(t.peer.written(), reset ? data.left(30) : data);
         EXPECT_EQ(t.display.detail(Detail::Filename), "Directory_Listing.P81");
         EXPECT_EQ(t.entries("games"), Names{"pong.p"});
+        // The box shows the directory as the name gave it; the line names the real folder,
+        // and the link refusal names the file in it.
+        EXPECT_EQ(t.display.detail(Detail::Filepath), t.dir() + "./GAMES/");
+        const QString file = t.dir() + "games/Directory_Listing.P81";
+        if (end == End::Complete) {
+            const qsizetype image = data.size() - name.size();
+            EXPECT_EQ(t.display.outcome(),
+                      QStringLiteral("Sent Directory_Listing.P81 from %1games/: %2-byte program, "
+                                     "file %3 bytes")
+                          .arg(t.dir())
+                          .arg(image)
+                          .arg(listing.size()));
+        } else if (end == End::PortRefuses) {
+            EXPECT_EQ(
+                t.rig.messages.shown[0].reason,
+                QStringLiteral("the link took 30 of %1 bytes of %2").arg(data.size()).arg(file));
+        }
     }
 }
 
@@ -415,7 +441,7 @@ TEST(ZX81Load, ResetStopsTheLoadAtItsNextCheck)
         const char* outcome;
     } cases[] = {
         {"before the name is complete", When::NameIncomplete, 0,
-         "Reset before the whole name came"},
+         "Reset: the load was stopped before its whole name came"},
         {"while sending", When::Sending, 25, "Reset: 25 of 404 bytes of PONG.P81 sent"},
         // The first check comes after the first byte.
         {"while the fall-back dialog is open", When::InTheDialog, 1,

@@ -7,26 +7,6 @@
 
 namespace app {
 
-QStringList NameFilters(const QString& filter)
-{
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList filters;
-    for (qsizetype i = 0; i < parts.size(); i += 2) {
-        const QString description = parts[i];
-        const QString patterns = i + 1 < parts.size() ? parts[i + 1] : parts[i];
-        QStringList globs;
-        for (const QString& pattern : patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            globs << pattern;
-            if (pattern.toLower() != pattern) globs << pattern.toLower();
-        }
-        const QString label =
-            description == patterns ? QString() : description.section(u'(', 0, 0).trimmed();
-        filters << (label.isEmpty() ? globs.join(u' ')
-                                    : label + QStringLiteral(" (") + globs.join(u' ') + u')');
-    }
-    return filters;
-}
-
 QString FilterSuffix(const QString& nameFilter)
 {
     const qsizetype star = nameFilter.indexOf(QLatin1String("*."));
@@ -39,9 +19,9 @@ QString FilterSuffix(const QString& nameFilter)
 
 QString QtFileDialogs::run(const request::FileDialogRequest& request)
 {
-    QFileDialog dialog(parent_, request.title, request.initDir);
-    dialog.setNameFilters(NameFilters(request.filter));
-    dialog.setDefaultSuffix(request.defaultExt);
+    QFileDialog dialog(parent_, request.title, request.startDirectory);
+    dialog.setNameFilters(request.nameFilters);
+    dialog.setDefaultSuffix(request.defaultSuffix);
     // A name typed without an extension takes the chosen filter's, when there is a choice.
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& f) {
         if (const QString suffix = FilterSuffix(f); !suffix.isEmpty())
@@ -49,16 +29,12 @@ QString QtFileDialogs::run(const request::FileDialogRequest& request)
     });
     const bool save = request.mode == request::FileDialogRequest::Mode::Save;
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode((request.flags & kFileMustExist) ? QFileDialog::ExistingFile
-                                                        : QFileDialog::AnyFile);
+    dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     // The callers replace an existing file themselves, without asking.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     const QString chosen = QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
-    if ((request.flags & kPathMustExist) && !QFileInfo(chosen).absoluteDir().exists()) return {};
-    // Without the flag that keeps it, the dialog moves the working directory to the file's
-    // folder, which names relative to the working directory then follow.
-    if (!(request.flags & kNoChangeDir)) QDir::setCurrent(QFileInfo(chosen).absolutePath());
+    if (!QFileInfo(chosen).absoluteDir().exists()) return {};
     return chosen;
 }
 

@@ -28,14 +28,6 @@ private:
     QWidget* parent_;
 };
 
-// Dialog flags of the requests, as the Windows dialog knows them.
-inline constexpr int kNoChangeDir = 0x8;
-inline constexpr int kPathMustExist = 0x800;
-inline constexpr int kFileMustExist = 0x1000;
-inline constexpr int kExplorer = 0x80000;
-
-// "Description|*.A;*.B|..." as the toolkit's name filters; patterns also match lower case.
-QStringList NameFilters(const QString& filter);
 // The extension of a name filter's first pattern ("PNG image (*.PNG *.png)" gives "PNG").
 QString FilterSuffix(const QString& nameFilter);
 

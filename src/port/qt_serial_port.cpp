@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QFileInfo>
+#include <QSerialPortInfo>
 #include <QSocketNotifier>
 #include <QThread>
 
@@ -130,10 +131,14 @@ void QtSerialPort::reopen()
     if (port_.isOpen()) return;
     if (const auto holder = heldBy()) {
         // Told only once the device is there again: until then it is simply not present.
+#ifdef Q_OS_UNIX
+        if (!QFileInfo::exists(status_.device)) return;
+#else
+        if (QSerialPortInfo(status_.device).isNull()) return;
+#endif
         // A device picked while a transfer ran was never open: it is not "back".
-        if (QFileInfo::exists(status_.device))
-            setStatus(status_.state == LinkState::Closed ? LinkState::Closed : LinkState::Held,
-                      *holder);
+        setStatus(status_.state == LinkState::Closed ? LinkState::Closed : LinkState::Held,
+                  *holder);
         return;
     }
     if (tryOpen()) setDtr(true);

@@ -223,10 +223,10 @@ void FrmPrintout::cmdSave_Click()
     request.mode = request::FileDialogRequest::Mode::Save;
     request.title = QStringLiteral("Save Printer Output");
     // The BMP is a copy of the printout file; a PNG is the picture the window shows.
-    request.filter = QStringLiteral("*.BMP|*.BMP|PNG image (*.PNG)|*.PNG");
-    request.defaultExt = QStringLiteral("BMP");
-    request.initDir = context_.settings.DefaultPath;
-    request.flags = request::kSavePrintoutFlags;  // no prompt to replace
+    request.nameFilters = {QStringLiteral("*.BMP *.bmp"),
+                           QStringLiteral("PNG image (*.PNG *.png)")};
+    request.defaultSuffix = QStringLiteral("BMP");
+    request.startDirectory = context_.settings.DefaultPath;
     const QString target = context_.dialogs.run(request);
     if (target.isEmpty()) return;
 

@@ -29,6 +29,9 @@ struct SharedSettings {
 struct TransferState {
     qint32 LinkState = kLinkIdle;
     bool AbortFlag = false;
+    // Exit: the program ends, and a transfer stops at its next check without waiting for
+    // the rest of what the emulated machine sends. Set with AbortFlag, never cleared.
+    bool Exiting = false;
     bool PrintingFlag = false;
     bool NameComplete = false;
     // The file this request's program was saved to or sent from whole (not failed, not
@@ -64,30 +67,20 @@ struct Zx81Choice {
     QString baseName;        // upper case
 };
 
-// One use of the standard open or save dialog.
+// One use of the toolkit's open or save dialog. The chosen file's folder must always
+// exist, no use asks before replacing a file (the callers replace it themselves), and no
+// use moves the process's working directory.
 struct FileDialogRequest {
     enum class Mode { Open, Save };
     Mode mode = Mode::Open;
+    bool mustExist = false;  // only a file that exists can be chosen
     QString title;
-    QString filter;      // description|pattern pairs joined by "|"
-    QString defaultExt;  // without the dot
-    QString initDir;
-    int flags = 0;  // the Windows dialog flags the request stands for
+    // The toolkit's name filters, "ZX81 Programs (*.P81 *.p81 ...)"; the first is chosen at
+    // first. Each pattern comes in both letter cases, as the names on a Windows disk match.
+    QStringList nameFilters;
+    QString defaultSuffix;  // without the dot: added to a name typed without one
+    QString startDirectory;
 };
-
-// The Windows file-dialog flags a request stands for, and the three sums that are asked for.
-inline constexpr int kDialogExplorer = 0x80000;      // OFN_EXPLORER
-inline constexpr int kDialogFileMustExist = 0x1000;  // OFN_FILEMUSTEXIST
-inline constexpr int kDialogPathMustExist = 0x800;   // OFN_PATHMUSTEXIST
-inline constexpr int kDialogNoChangeDir = 0x8;       // OFN_NOCHANGEDIR: the process's folder stays
-// 530440: a program to send.
-inline constexpr int kOpenProgramFlags =
-    kDialogExplorer | kDialogFileMustExist | kDialogPathMustExist | kDialogNoChangeDir;
-// 526344: a ZX80 program to receive.
-inline constexpr int kSaveProgramFlags =
-    kDialogExplorer | kDialogPathMustExist | kDialogNoChangeDir;
-// 526336: a copy of the printout.
-inline constexpr int kSavePrintoutFlags = kDialogExplorer | kDialogPathMustExist;
 
 class FileDialogs {
 public:
