@@ -308,8 +308,10 @@ TEST_F(LinkReturn, TheSerialPortMenuOffersStableNamesAndKeepsEveryChoice)
     };
     const QString pts = QFileInfo(pty.ptsName()).canonicalFilePath();
     const QString through = pty.deviceName() + "  (Test Adapter, " + pts + ")";
-    EXPECT_EQ(entries(), (QStringList{byId + "  (Test Adapter)", pty.ptsName() + "  (Test Adapter)",
-                                      "-", "*" + through, "-", "&Other Device..."}));
+    // The kernel's and udev's names of the same device say that it is open under the other.
+    const QString openAs = "  (Test Adapter, open as " + pty.deviceName() + ")";
+    EXPECT_EQ(entries(), (QStringList{byId + openAs, pty.ptsName() + openAs, "-", "*" + through,
+                                      "-", "&Other Device..."}));
 
     // Any device, typed.
     QTimer typist;
