@@ -1,10 +1,10 @@
 // The dispatcher fed any byte stream from the emulated machine, with the real transfers
 // and printer behind it, file dialogs that answer or cancel, and Reset pressed once the
 // stream has run dry for a while. Whatever came down the line, every burst ends idle,
-// Reset ends any transfer, what is outside the default directory is never touched, and
-// the program still answers a LOAD afterwards. A stream that is one ZX81 save and nothing
-// else is one request, whether the save succeeds or fails: none of its bytes is ever read
-// as a command.
+// Reset ends any transfer (a save that dropped its rest once the line falls silent), what
+// is outside the default directory is never touched, and the program still answers a LOAD
+// afterwards. A stream that is one ZX81 save and nothing else is one request, whether the
+// save succeeds or fails: none of its bytes is ever read as a command.
 #include "app/command_table.h"
 #include "harness.h"
 #include "inputs.h"
@@ -171,6 +171,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // stream is dry: a quiet link then runs out of time at once.
         [&] { return dry() ? now += std::chrono::seconds(1) : now; }, QString()};
     context.serveEvents = pass;
+    // A dropped save waits this long for a silent line; the tests' own pause keeps runs short.
+    context.failedSaveSilence = kTestSaveSilence;
     // Every request the dispatcher starts, counted.
     int requests = 0;
     request::Handlers handlers = app::CommandTable();

@@ -120,8 +120,9 @@ FrmMain::FrmMain(Services services, request::Handlers handlers) : services_(std:
     frmPrintout_->setWindowIcon(ui::AppIcon());
     dispatcher_ = std::make_unique<request::Dispatcher>(*context_, std::move(handlers));
 
-    frmListing_ = std::make_unique<viewer::FrmListing>();
+    frmListing_ = std::make_unique<viewer::FrmListing>(&services_.dialogs, &services_.messages);
     frmListing_->setWindowIcon(ui::AppIcon());
+    frmListing_->startDir = [this] { return settings_.DefaultPath; };
     context_->requestEnded = [this](int command) {
         if (const auto path = viewer::TransferredProgramPath(command, state_))
             frmListing_->ShowTransferred(*path);
@@ -545,6 +546,7 @@ void FrmMain::ExitAction()
     // The program ends at once for the user: no window is left and a transfer under way
     // stops at its next check, closing its file as a Reset would.
     state_.AbortFlag = true;
+    state_.Exiting = true;
     frmOptions_->hide();
     if (printer::FrmPrintout* printout = frmPrintout_->loaded()) printout->hide();
     frmListing_->hide();

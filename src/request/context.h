@@ -29,6 +29,9 @@ struct SharedSettings {
 struct TransferState {
     qint32 LinkState = kLinkIdle;
     bool AbortFlag = false;
+    // Exit: the program ends, and a transfer stops at its next check without waiting for
+    // the rest of what the emulated machine sends. Set with AbortFlag, never cleared.
+    bool Exiting = false;
     bool PrintingFlag = false;
     bool NameComplete = false;
     // The file this request's program was saved to or sent from whole (not failed, not
