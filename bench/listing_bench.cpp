@@ -1,5 +1,6 @@
 // The listing of a 16 KB ZX81 program, as the Program Listing window makes it after every
 // transfer: the file read, its lines listed and written as text.
+#include "port/event_pump.h"
 #include "support/basic_program.h"
 #include "viewer/frm_listing.h"
 #include "zx81/program_details.h"
@@ -82,7 +83,12 @@ void WindowShows(benchmark::State& state, const QByteArray& program)
     }
     file.close();
     viewer::FrmListing window;
-    for (auto _ : state) window.ShowFile(file.fileName());
+    window.show();
+    for (auto _ : state) {
+        // Listed on the window's own thread and drawn once that is done.
+        window.ShowFile(file.fileName());
+        while (window.pending()) port::YieldToEventLoop();
+    }
 }
 
 void BM_ListingWindowShows16KProgram(benchmark::State& state)

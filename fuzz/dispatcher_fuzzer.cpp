@@ -1,10 +1,10 @@
 // The dispatcher fed any byte stream from the emulated machine, with the real transfers
 // and printer behind it, file dialogs that answer or cancel, and Reset pressed once the
 // stream has run dry for a while. Whatever came down the line, every burst ends idle,
-// Reset ends any transfer, what is outside the default directory is never touched, and
-// the program still answers a LOAD afterwards. A stream that is one ZX81 save and nothing
-// else is one request, whether the save succeeds or fails: none of its bytes is ever read
-// as a command.
+// Reset ends any transfer (a save that dropped its rest once the line falls silent), what
+// is outside the default directory is never touched, and the program still answers a LOAD
+// afterwards. A stream that is one ZX81 save and nothing else is one request, whether the
+// save succeeds or fails: none of its bytes is ever read as a command.
 #include "app/command_table.h"
 #include "harness.h"
 #include "inputs.h"

@@ -180,19 +180,28 @@ TEST_F(DirectoryListing, FailuresShowWhyUnderTheTitleAndLeaveNoListingFile)
     const bool fifo = PlaceFifo(fifoCode.filePath("Tolvane.bin"));
     WriteFile(hugerCode.filePath("Tolvane.bin"), QByteArray(65537, char(201)));
 
+    // Every box names the folder or the file it is about.
+    const QString listed = "The folder %1 cannot be listed";
     const struct {
         const char* what;
         QString directory;
         QString programDir;
         bool diskFull;
+        QString text;
     } cases[] = {
-        {"a directory the ZX81 cannot name", dir() + "my_games/", QString(), false},
-        {"a missing directory", dir() + "missing/", QString(), false},
-        {"an unreadable Tolvane.bin", dir(), unreadableCode.path(), false},
-        {"a listing past 65535", dir(), hugeCode.path(), false},
-        {"a Tolvane.bin that is a FIFO", dir(), fifoCode.path(), false},
-        {"a Tolvane.bin larger than the ZX81's memory", dir(), hugerCode.path(), false},
-        {"a full disk", dir(), QString(), true},
+        {"a directory the ZX81 cannot name", dir() + "my_games/", QString(), false,
+         listed.arg(dir() + "my_games/")},
+        {"a missing directory", dir() + "missing/", QString(), false,
+         listed.arg(dir() + "missing/")},
+        {"an unreadable Tolvane.bin", dir(), unreadableCode.path(), false,
+         unreadableCode.path() + "/Tolvane.bin cannot be read"},
+        {"a listing past 65535", dir(), hugeCode.path(), false, listed.arg(dir())},
+        {"a Tolvane.bin that is a FIFO", dir(), fifoCode.path(), false,
+         fifoCode.path() + "/Tolvane.bin cannot be read"},
+        {"a Tolvane.bin larger than the ZX81's memory", dir(), hugerCode.path(), false,
+         hugerCode.path() + "/Tolvane.bin cannot be read"},
+        {"a full disk", dir(), QString(), true,
+         dir() + "directory_listing.p81 cannot be written"},  // the stale one it replaces
     };
     for (const auto& c : cases) {
         if (!fifo && c.programDir == fifoCode.path()) continue;
@@ -216,7 +225,9 @@ TEST_F(DirectoryListing, FailuresShowWhyUnderTheTitleAndLeaveNoListingFile)
         limit.reset();
         ASSERT_EQ(rig.messages.shown.size(), 1u) << c.what;
         EXPECT_EQ(rig.messages.shown[0].title, "Tolvane") << c.what;
-        EXPECT_FALSE(rig.messages.shown[0].text.isEmpty()) << c.what;
+        EXPECT_EQ(rig.messages.shown[0].text, c.text) << c.what;
+        // Under it, the failure's own description.
+        EXPECT_FALSE(rig.messages.shown[0].reason.isEmpty()) << c.what;
         EXPECT_EQ(entries(dir()), QStringList()) << c.what;
         EXPECT_EQ(entries(dir() + "my_games"), QStringList({"game.p"})) << c.what;
     }

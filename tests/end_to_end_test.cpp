@@ -44,7 +44,7 @@ TEST_F(Program, SaveThenLoadGivesTheMachineItsProgramBack)
     EXPECT_EQ(window->lblStatus->text(), "");
     // (broken into lines where the window is too narrow for it)
     EXPECT_EQ(window->lblLastTransfer->text().remove(u'\n'),
-              "Saved PONG.P81 in " + zxDir() + ", 604 bytes");
+              "Saved PONG.P81 in " + zxDir() + ": 600-byte program, file 604 bytes");
 
     peer.clearRecord();
     peer.send(Command(10, name));
@@ -52,7 +52,9 @@ TEST_F(Program, SaveThenLoadGivesTheMachineItsProgramBack)
         [&] { return Idle(peer, *window) && peer.written().size() == 604; }, 20000));
     EXPECT_EQ(peer.written(), name + image);
     EXPECT_EQ(window->txtFileLength->text(), " 600");
-    EXPECT_EQ(window->lblLastTransfer->text().remove(u'\n'), "Sent PONG.P81, 604 bytes");
+    // The numbers of the boxes, each named: the program, and the file with its stored name.
+    EXPECT_EQ(window->lblLastTransfer->text().remove(u'\n'),
+              "Sent PONG.P81 from " + zxDir() + ": 600-byte program, file 604 bytes");
     EXPECT_TRUE(messages.shown.empty());
 }
 
@@ -105,6 +107,8 @@ TEST_F(Program, ExitDuringASaveEndsItAndKeepsTheOldProgram)
     WriteFile(zxDir() + "PONG.P81", "the program saved last week");
     SimulatedPeer peer(SimulatedPeer::Pacing::OneByteAtATime);
     auto window = Start(peer);
+    // Exit does not wait for a silent line, as a save that Reset stopped does.
+    window->context().failedSaveSilence = std::chrono::hours(1);
     // The machine stops sending half-way; the user leaves the program meanwhile.
     peer.send(Command(32, zx81::EncodeZX81Name("PONG") + Zx81Image(16393 + 600).left(300)));
     QTimer::singleShot(100, window.get(), [&] { window->cmdExit->click(); });

@@ -1,5 +1,6 @@
-// A save that fails cannot tell the emulated machine so: the machine sends its whole program
-// regardless, and those bytes must never be read as the next commands.
+// A save that fails, or that Reset stops, cannot tell the emulated machine so: the machine
+// sends its whole program (a load its whole name) regardless, and those bytes must never be
+// read as the next commands.
 #include "app/command_table.h"
 #include "request/dispatcher.h"
 #include "request/display.h"
@@ -95,21 +96,22 @@ TEST(FailedSave, TheRestOfTheProgramIsDroppedNotReadAsCommands)
     }
 }
 
-// The machine may stop sending (its own BREAK) or the user may press Reset: either ends
-// the wait for the rest of a failed save, which is then over.
-TEST(FailedSave, EndsOnResetOrWhenTheMachineFallsSilent)
+// The machine may stop sending (its own BREAK): a pause in the line ends the wait for the
+// rest of a failed save. Reset does not, since the machine would only go on sending: the
+// rest is still dropped.
+TEST(FailedSave, EndsWhenTheMachineFallsSilentNotOnReset)
 {
+    const QByteArray image = CommandLaden(Zx81Image(16393 + 600), 116);
     for (bool reset : {false, true}) {
         SCOPED_TRACE(reset ? "Reset" : "silence");
         TransferRig t;
         t.rig.settings.PcPathMode = 1;
-        if (reset) t.context.failedSaveSilence = std::chrono::hours(1);
         t.onYield = [&] {
             if (reset && !t.rig.messages.shown.empty()) t.state.AbortFlag = true;
         };
         t.startRequest(request::kSaveCommand);
-        // Half of the program, then nothing more.
-        t.peer.send(zx81::EncodeZX81Name("./NOSUCH/PONG") + Zx81Image(16393 + 600).left(300));
+        // Half of the program and then nothing more, or the whole of it.
+        t.peer.send(zx81::EncodeZX81Name("./NOSUCH/PONG") + (reset ? image : image.left(300)));
         QByteArray buffer;
 
         transfer::ReceiveZX81Program(t.context, buffer);
@@ -118,7 +120,119 @@ TEST(FailedSave, EndsOnResetOrWhenTheMachineFallsSilent)
         EXPECT_TRUE(buffer.isEmpty());
         ASSERT_EQ(t.rig.messages.shown.size(), 1u);
         EXPECT_EQ(t.rig.messages.shown[0].text, "Invalid Filename");
-        EXPECT_EQ(t.peer.unsent() + t.peer.unread() == 0, !reset);
+        EXPECT_EQ(t.peer.unsent() + t.peer.unread(), 0);
+    }
+}
+
+// Reset pressed while the link is idle stops the next request at its first check; pressed
+// during a save, it stops that save while the machine goes on sending. Either way the rest
+// of what the machine sends for the request is dropped as a failed save drops it, and the
+// last-transfer line says that Reset stopped it. Programs and names full of command bytes
+// show any byte read as a command: a dialog, a message, a file or a byte sent.
+TEST(ResetStop, TheStoppedRequestDropsTheRestOfItsProgram)
+{
+    const QByteArray zx81Image = CommandLaden(Zx81Image(16393 + 1500), 116);
+    const QByteArray zx80Image = CommandLaden(Zx80Image(16384 + 1500), 40);
+    // "." and "4" are the ZX81's codes 27 and 32: a printer line and a SAVE.
+    const QByteArray commandName = zx81::EncodeZX81Name("P.4.4");
+    constexpr int kIdle = -1;
+    const struct {
+        const char* what;
+        QByteArray stream;
+        int resetAt;           // kIdle, or the progress value at which Reset is pressed
+        const char* answer;    // the file picked in a dialog, if one is asked for
+        size_t dialogs;        // dialogs that open
+        Names entries;         // files afterwards
+        QByteArray firstFile;  // the first entry's bytes
+        QString outcome;
+    } cases[] = {
+        {"a ZX81 save after Reset",
+         Bytes({32}) + zx81::EncodeZX81Name("PONG") + zx81Image,
+         kIdle,
+         nullptr,
+         0,
+         {},
+         {},
+         "Reset: the save of PONG was stopped"},
+        {"a ZX81 save whose name holds commands, after Reset",
+         Bytes({32}) + commandName + zx81Image,
+         kIdle,
+         nullptr,
+         0,
+         {},
+         {},
+         "Reset: the save of P.4.4 was stopped"},
+        {"a ZX81 save reset on its way",
+         Bytes({32}) + zx81::EncodeZX81Name("PONG") + zx81Image,
+         300,
+         nullptr,
+         0,
+         {"PONG.P81"},
+         zx81::EncodeZX81Name("PONG") + zx81Image.left(300),
+         "Reset: the save of PONG was stopped; PONG.P81 holds the first 304 bytes"},
+        {"a ZX81 load after Reset",
+         Bytes({10}) + commandName,
+         kIdle,
+         nullptr,
+         0,
+         {},
+         {},
+         "Reset: the load of P.4.4 was stopped"},
+        {"a ZX80 save after Reset",
+         Bytes({160}) + zx80Image,
+         kIdle,
+         "GAME.P80",
+         0,
+         {},
+         {},
+         "Reset: the ZX80 save was stopped before a file was chosen"},
+        {"a ZX80 save reset on its way",
+         Bytes({160}) + zx80Image,
+         300,
+         "game.o",
+         1,
+         {"game.o"},
+         zx80Image.left(300),
+         "Reset: the save of game.o was stopped; game.o holds the first 300 bytes"},
+        {"a ZX80 load after Reset",
+         Bytes({130}),
+         kIdle,
+         "ROM.P80",
+         0,
+         {"ROM.P80"},
+         Zx80Image(16384 + 80),
+         "Reset: the ZX80 load was stopped before a file was chosen"},
+    };
+    for (auto pacing : {SimulatedPeer::Pacing::Instant, SimulatedPeer::Pacing::OneByteAtATime}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << c.what << (pacing == SimulatedPeer::Pacing::Instant ? "" : ", slow"));
+            Link link(pacing);
+            TransferRig& t = link.t;
+            if (c.answer) t.rig.dialogs.answer(t.dir() + c.answer);
+            if (c.stream[0] == char(130))
+                WriteFile(t.dir() + c.answer, c.firstFile);  // the file a load would send
+            t.onYield = [&] {
+                if (c.resetAt != kIdle && t.display.progressValue() == c.resetAt)
+                    link.dispatcher.Reset();
+            };
+            if (c.resetAt == kIdle) link.dispatcher.Reset();
+            t.peer.send(c.stream);
+            // Reset lowered DTR: the link's next event, whatever it is, raises it again.
+            t.peer.postReceiveEvent();
+            ASSERT_TRUE(link.runToIdle());
+
+            EXPECT_FALSE(t.stalled);
+            EXPECT_FALSE(t.state.AbortFlag);
+            EXPECT_TRUE(t.rig.messages.shown.empty());
+            EXPECT_EQ(t.rig.dialogs.requests.size(), c.dialogs);
+            EXPECT_TRUE(t.peer.written().isEmpty());
+            EXPECT_EQ(t.entries(), c.entries);
+            if (!c.entries.empty()) {
+                EXPECT_EQ(ReadFile(t.dir() + QString::fromStdString(c.entries[0])), c.firstFile);
+            }
+            EXPECT_EQ(t.display.outcome(), c.outcome);
+        }
     }
 }
 

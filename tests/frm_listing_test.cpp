@@ -10,23 +10,29 @@
 #include "support/program_fixture.h"
 #include "support/qt_print.h"
 #include "support/transfer_rig.h"
+#include "viewer/list_command.h"
 #include "viewer/listing_font.h"
 #include "viewer/transferred_program.h"
 #include "zx81/charset.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -41,6 +47,12 @@ QByteArray Program()
         basic_program::Zx81Line(20, QByteArray("\xEC", 1) + basic_program::Zx81Number("\x1D\x1C")));
 }
 
+// The window has drawn the file it is to show.
+bool Drawn(const viewer::FrmListing& window)
+{
+    return ProcessEventsUntil([&] { return !window.pending(); }, 20000);
+}
+
 class Listing : public ::testing::Test {
 protected:
     QString Put(const QString& name, const QByteArray& bytes)
@@ -48,15 +60,24 @@ protected:
         WriteFile(dir.filePath(name), bytes);
         return dir.filePath(name);
     }
+    // The file shown in the window, shown, once drawn.
+    void ShowFile(const QString& path)
+    {
+        window.show();
+        window.ShowFile(path);
+        ASSERT_TRUE(Drawn(window));
+    }
     QTemporaryDir dir;
-    viewer::FrmListing window;
+    FakeDialogs dialogs;
+    FakeMessages messages;
+    viewer::FrmListing window{&dialogs, &messages};
 };
 
 }  // namespace
 
 TEST_F(Listing, AFileShowsItsDetailsAndListingWithInverseCharactersInverse)
 {
-    window.ShowFile(Put("GAME.P", Program()));
+    ShowFile(Put("GAME.P", Program()));
     EXPECT_TRUE(window.text().startsWith("File: GAME.P\nMachine: ZX81\n"));
     EXPECT_TRUE(window.text().endsWith(QString::fromUtf8("  10 PRINT \"▘[A]\"\n  20 GOTO 10\n")));
 
@@ -104,8 +125,9 @@ TEST(ListingColours, BlackInkOnWhitePaperUnderADarkThemeAndTheRestOfTheWindowInT
     QTemporaryDir dir;
     WriteFile(dir.filePath("GAME.P"), Program());
     viewer::FrmListing window;
-    window.ShowFile(dir.filePath("GAME.P"));
     window.show();
+    window.ShowFile(dir.filePath("GAME.P"));
+    ASSERT_TRUE(Drawn(window));
     const QImage paper = window.txtListing->viewport()->grab().toImage();
     const QColor corner = paper.pixelColor(paper.width() - 2, paper.height() - 2);
     EXPECT_EQ(corner, QColor(Qt::white));
@@ -117,17 +139,131 @@ TEST(ListingColours, BlackInkOnWhitePaperUnderADarkThemeAndTheRestOfTheWindowInT
     EXPECT_EQ(window.cmdCopy->palette().color(QPalette::ButtonText), QColor(230, 230, 230));
 }
 
+TEST_F(Listing, ALineOfManyColourChangesIsDrawnInItsTextForm)
+{
+    // A REM of machine code: inverse characters and bytes that are no characters by turns.
+    QByteArray code("\xEA", 1);
+    for (int i = 0; i < 40; ++i) code += QByteArray("\xA6\x43\x26", 3);
+    const QString file = Put(
+        "CODE.P", basic_program::Zx81Image(basic_program::Zx81Line(1, code) +
+                                           basic_program::Zx81Line(2, QByteArray("\xEA\xA6", 2))));
+    ShowFile(file);
+    const QStringList lines = window.txtListing->toPlainText().split('\n');
+    const qsizetype at = lines.indexOf(QRegularExpression("^   1 REM.*"));
+    ASSERT_GE(at, 0);
+    const QTextBlock first = window.txtListing->document()->findBlockByNumber(static_cast<int>(at));
+    EXPECT_TRUE(first.text().startsWith("   1 REM [A]{43}A[A]{43}A")) << first.text().toStdString();
+    EXPECT_TRUE(first.layout()->formats().isEmpty());
+    // A short line keeps its colours.
+    const QTextBlock second = first.next();
+    EXPECT_EQ(second.text(), "   2 REM A");
+    ASSERT_EQ(second.layout()->formats().size(), 1);
+    EXPECT_EQ(second.layout()->formats()[0].format.background().color(), QColor(Qt::black));
+}
+
+TEST_F(Listing, AHiddenWindowListsNothingUntilItIsShown)
+{
+    ShowFile(Put("GAME.P", Program()));
+    window.hide();
+    const QString drawn = window.txtListing->toPlainText();
+    window.ShowTransferred(Put("PONG.P", Program()));
+    ProcessEventsUntil([] { return false; }, 100);
+    EXPECT_EQ(window.txtListing->toPlainText(), drawn);
+    EXPECT_TRUE(window.text().startsWith("File: GAME.P\n"));
+    EXPECT_TRUE(window.pending());
+
+    window.show();
+    ASSERT_TRUE(Drawn(window));
+    EXPECT_TRUE(window.text().startsWith("File: PONG.P\n"));
+    EXPECT_EQ(window.windowTitle(), "Tolvane - Program Listing - PONG.P");
+}
+
+TEST_F(Listing, OpenChoosesAProgramFileAndTheLastTenAreRecent)
+{
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    dialogs.answer(Put("GAME.P", Program()));
+    QTest::keyClick(window.windowHandle(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].mode, request::FileDialogRequest::Mode::Open);
+    ASSERT_FALSE(dialogs.requests[0].nameFilters.isEmpty());
+    const QString all = dialogs.requests[0].nameFilters[0];
+    for (const char* pattern : {"*.P81", "*.P ", "*.81", "*.P80", "*.O ", "*.80"})
+        EXPECT_TRUE(all.contains(pattern)) << pattern << " in " << all.toStdString();
+    ASSERT_TRUE(Drawn(window));
+    EXPECT_TRUE(window.text().startsWith("File: GAME.P\n"));
+
+    for (int i = 0; i < 11; ++i) window.ShowFile(Put(QString("P%1.P").arg(i), Program()));
+    window.ShowFile(dir.filePath("P3.P"));  // again: it moves to the top, once
+    const QStringList recent = window.recentFiles();
+    ASSERT_EQ(recent.size(), viewer::FrmListing::kRecentFiles);
+    EXPECT_EQ(recent[0], dir.filePath("P3.P"));
+    EXPECT_EQ(recent[1], dir.filePath("P10.P"));
+    EXPECT_EQ(recent.count(dir.filePath("P3.P")), 1);
+    EXPECT_FALSE(recent.contains(dir.filePath("GAME.P")));
+
+    // The menu lists them; choosing one shows it.
+    emit window.RecentMenu->aboutToShow();
+    const QList<QAction*> entries = window.RecentMenu->actions();
+    ASSERT_EQ(entries.size(), viewer::FrmListing::kRecentFiles);
+    EXPECT_TRUE(entries[1]->text().endsWith("P10.P")) << entries[1]->text().toStdString();
+    entries[1]->trigger();
+    ASSERT_TRUE(Drawn(window));
+    EXPECT_TRUE(window.text().startsWith("File: P10.P\n"));
+    EXPECT_EQ(window.recentFiles()[0], dir.filePath("P10.P"));
+}
+
+TEST_F(Listing, SaveAsTextWritesWhatTheListCommandPrints)
+{
+    ShowFile(Put("GAME.P", Program()));
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+    for (const auto form : {zx81::TextForm::Unicode, zx81::TextForm::Ascii}) {
+        const bool ascii = form == zx81::TextForm::Ascii;
+        QBuffer out;
+        QBuffer err;
+        out.open(QIODevice::WriteOnly);
+        err.open(QIODevice::WriteOnly);
+        ASSERT_EQ(viewer::RunListCommand({"GAME.P"}, ascii, out, err), 0);
+
+        const QString target = dir.filePath(ascii ? "ascii.txt" : "utf8.txt");
+        dialogs.answer(target);
+        window.FileMenu_SaveAsText(form);
+        EXPECT_EQ(dialogs.requests.back().mode, request::FileDialogRequest::Mode::Save);
+        QFile saved(target);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << target.toStdString();
+        EXPECT_EQ(saved.readAll(), out.data());
+    }
+    QFile utf8(dir.filePath("utf8.txt"));
+    QFile ascii(dir.filePath("ascii.txt"));
+    ASSERT_TRUE(utf8.open(QIODevice::ReadOnly) && ascii.open(QIODevice::ReadOnly));
+    EXPECT_NE(utf8.readAll(), ascii.readAll());  // the graphic in its two forms
+    // Cancelled: nothing written, nothing said.
+    dialogs.answer(QString());
+    window.FileMenu_SaveAsText(zx81::TextForm::Unicode);
+    EXPECT_TRUE(messages.shown.empty());
+    // A folder that is not there: the reason is said.
+    dialogs.answer(dir.filePath("missing/out.txt"));
+    window.FileMenu_SaveAsText(zx81::TextForm::Unicode);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.contains("missing/out.txt"))
+        << messages.shown[0].text.toStdString();
+}
+
 TEST_F(Listing, AFileThatIsNoProgramShowsWhyAndAMissingTransferLeavesTheListing)
 {
-    window.ShowFile(Put("notes.txt", "hello"));
+    ShowFile(Put("notes.txt", "hello"));
     EXPECT_EQ(window.text(),
               "File: notes.txt\nNot a valid program: not a program file (.P81, .P, "
               ".81, .P80, .O or .80)\n");
-    window.ShowFile(Put("SHORT.O", "tiny"));
+    ShowFile(Put("SHORT.O", "tiny"));
     EXPECT_EQ(window.text(),
               "File: SHORT.O\nNot a valid program: 4 bytes is too short for the "
               "ZX80 system variables (40)\n");
     window.ShowTransferred(dir.filePath("GONE.P81"));
+    ASSERT_TRUE(Drawn(window));
     EXPECT_TRUE(window.text().startsWith("File: SHORT.O\n"));
 }
 
@@ -138,7 +274,7 @@ TEST_F(Listing, CopyAndCtrlCPutTheWholeListingOnTheClipboard)
     window.cmdCopy->click();  // nothing shown yet
     EXPECT_EQ(clipboard->text(), "before");
 
-    window.ShowFile(Put("GAME.P", Program()));
+    ShowFile(Put("GAME.P", Program()));
     window.show();
     window.cmdCopy->click();
     EXPECT_EQ(clipboard->text(), window.text());
@@ -166,7 +302,9 @@ TEST_F(Listing, ADroppedProgramFileIsShown)
     QCoreApplication::sendEvent(&window, &enter);
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    window.show();
     QCoreApplication::sendEvent(&window, &drop);
+    ASSERT_TRUE(Drawn(window));
     EXPECT_TRUE(window.text().startsWith("File: PONG.O\nMachine: ZX80\n"));
     EXPECT_TRUE(window.text().endsWith("  10 PRINT \"A\"\n"));
 }
@@ -206,6 +344,7 @@ TEST_F(ListingInProgram, ViewMenuOpensItBelowTheMainWindowAndItFollowsTheNextSav
     const QByteArray name = zx81::EncodeZX81Name("PONG");
     peer.send(Command(request::kSaveCommand, name + Program()));
     ASSERT_TRUE(ProcessEventsUntil([&] { return Idle(peer, *window); }, 20000));
+    ASSERT_TRUE(Drawn(listing));
     EXPECT_TRUE(listing.text().startsWith("File: PONG.P81\nMachine: ZX81\n"));
     EXPECT_TRUE(listing.text().contains("  20 GOTO 10\n"));
     EXPECT_TRUE(messages.shown.empty());
@@ -230,6 +369,7 @@ TEST_F(ListingInProgram, ADoubleClickInTheFileListShowsThatFile)
     QTest::mouseClick(options.File1->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
     QTest::mouseDClick(options.File1->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
     EXPECT_TRUE(window->frmListing().isVisible());
+    ASSERT_TRUE(Drawn(window->frmListing()));
     EXPECT_TRUE(window->frmListing().text().startsWith("File: GAME.P\nMachine: ZX81\n"));
 }
 
@@ -248,6 +388,7 @@ TEST_F(ListingInProgram, ASaveThatFailsLeavesTheListingOfTheLastProgramSaved)
 
     peer.send(Command(request::kSaveCommand, zx81::EncodeZX81Name("GAME") + Program()));
     ASSERT_TRUE(ProcessEventsUntil([&] { return Idle(peer, *window); }, 20000));
+    ASSERT_TRUE(Drawn(listing));
     ASSERT_TRUE(listing.text().startsWith("File: GAME.P81\n"));
 
     // E_LINE inside the system variables: "Invalid Filename", and nothing saved.
@@ -258,6 +399,7 @@ TEST_F(ListingInProgram, ASaveThatFailsLeavesTheListingOfTheLastProgramSaved)
     ASSERT_TRUE(ProcessEventsUntil([&] { return Idle(peer, *window); }, 20000));
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "Invalid Filename");
+    ASSERT_TRUE(Drawn(listing));
     EXPECT_TRUE(listing.text().startsWith("File: GAME.P81\n")) << listing.text().toStdString();
 }
 
@@ -277,6 +419,7 @@ TEST_F(ListingInProgram, APickedFileIsShownByItsOwnName)
     peer.send(Command(request::kLoadChosenCommand, QByteArray()));
     ASSERT_TRUE(ProcessEventsUntil([&] { return Idle(peer, *window); }, 20000));
     EXPECT_TRUE(messages.shown.empty());
+    ASSERT_TRUE(Drawn(window->frmListing()));
     EXPECT_TRUE(window->frmListing().text().startsWith(QStringLiteral("File: stra\u00DFe.p\n")))
         << window->frmListing().text().toStdString();
 }
@@ -306,5 +449,6 @@ TEST_F(ListingInProgram, AProgramDroppedOnTheMainWindowOpensInTheListing)
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window.get(), &drop);
     EXPECT_TRUE(window->frmListing().isVisible());
+    ASSERT_TRUE(Drawn(window->frmListing()));
     EXPECT_TRUE(window->frmListing().text().startsWith("File: GAME.P\nMachine: ZX81\n"));
 }

@@ -111,6 +111,8 @@ TEST(Layout, EveryCaptionAndStatusWordIsShownWholeInAWiderFont)
         ExpectCaptionsWhole(window);
         ExpectCaptionsWhole(window.frmOptions());
         ExpectCaptionsWhole(window.frmPrintout().form());
+        window.OptionsMenu_Listing_Click();  // its hint laid out as it is shown
+        ProcessEvents();
         ExpectCaptionsWhole(window.frmListing());
         app::FrmAbout about(&window);
         ExpectCaptionsWhole(about);

@@ -163,7 +163,8 @@ TEST(ZX80Receive, NameWithADotIsWrittenWithoutExtensionAndOldFilesAreReplaced)
     EXPECT_TRUE(t.rig.messages.shown.empty());
     EXPECT_EQ(t.entries(), Names{"game.v2"});
     EXPECT_EQ(ReadFile(t.dir() + "game.v2"), image);
-    EXPECT_EQ(t.display.detail(Detail::Filename), "GAME.V2");
+    // The box names the file really written.
+    EXPECT_EQ(t.display.detail(Detail::Filename), "game.v2");
 }
 
 TEST(ZX80Receive, ResetAndFailuresKeepAnOlderProgramOrLeaveWhatArrived)
@@ -327,9 +328,10 @@ TEST(ZX80Send, ResetStopsAfterTheCurrentByte)
 }
 
 // Upper-casing is not undone by a lookup that ignores case: "grüße" becomes "GRÜSSE". The
-// picked file is the one read, or written under the name the user gave it with the
-// extension in upper case, as every received ZX80 program is.
-TEST(ZX80Transfer, PickedFileIsUsedByItsOwnNameWhateverItsUpperCaseForm)
+// picked file is the one read; a save writes the name as the user typed it, extension and
+// all, or replaces an older file of that name in another letter case under its own name.
+// The File Name box of a save shows the file really written.
+TEST(ZX80Transfer, PickedFileIsWrittenAsTypedAndReadByItsOwnName)
 {
     const QByteArray image = Zx80Image(16384 + 100);
     const struct {
@@ -342,21 +344,30 @@ TEST(ZX80Transfer, PickedFileIsUsedByItsOwnNameWhateverItsUpperCaseForm)
         Names entries;
     } cases[] = {
         {"a send", true, "grüße.o", "grüße.o", "GRÜSSE", "GRÜSSE.O", {"grüße.o"}},
-        {"a save into a new file", false, nullptr, "grüße.o", "GRÜSSE", "GRÜSSE.O", {"grüße.O"}},
+        {"a save in lower case", false, nullptr, "game.o", "GAME", "game.o", {"game.o"}},
+        {"a save in mixed case", false, nullptr, "Game.P80", "GAME", "Game.P80", {"Game.P80"}},
+        {"a save into a new file", false, nullptr, "grüße.o", "GRÜSSE", "grüße.o", {"grüße.o"}},
         {"a save over an older file",
          false,
          "grüße.o",
          "grüße.o",
          "GRÜSSE",
-         "GRÜSSE.O",
+         "grüße.o",
          {"grüße.o"}},
+        {"a save over an older file in another case",
+         false,
+         "GAME.O",
+         "game.o",
+         "GAME",
+         "GAME.O",
+         {"GAME.O"}},
         {"a save under a name with a dot",
          false,
          nullptr,
          "grüße.v2.o",
          "GRÜSSE.V2",
-         "GRÜSSE.V2",
-         {"grüße.v2"}},
+         "grüße.v2.o",
+         {"grüße.v2.o"}},
     };
     for (const auto& c : cases) {
         TransferRig t;

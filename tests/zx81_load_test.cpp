@@ -98,7 +98,16 @@ TEST(ZX81Load, FindsTheFileByNameTryingTheFormatsInListOrder)
         EXPECT_EQ(t.display.status(), "Sending...") << c.what;
         EXPECT_EQ(t.display.progressMax(), 604) << c.what;
         EXPECT_EQ(t.display.progressValue(), 604) << c.what;
-        EXPECT_EQ(t.display.outcome(), QStringLiteral("Sent %1, 604 bytes").arg(c.shown)) << c.what;
+        // The program's length as the boxes show it, and the whole file's, stored name and
+        // surplus included.
+        qint64 fileBytes = 0;
+        for (const auto& [file, bytes] : c.files)
+            if (QString(file).compare(c.shown, Qt::CaseInsensitive) == 0) fileBytes = bytes.size();
+        EXPECT_EQ(t.display.outcome(),
+                  QStringLiteral("Sent %1 from %2: 600-byte program, file %3 bytes")
+                      .arg(c.shown, t.dir())
+                      .arg(fileBytes))
+            << c.what;
         ExpectYieldAfterEveryByte(t);
     }
 }
@@ -332,6 +341,23 @@ TEST(ZX81Load, DirectoryListingIsSentAndDeletedAfterwardsAlsoOnResetOrARefusedBy
         EXPECT_EQ(t.peer.written(), reset ? data.left(30) : data);
         EXPECT_EQ(t.display.detail(Detail::Filename), "Directory_Listing.P81");
         EXPECT_EQ(t.entries("games"), Names{"pong.p"});
+        // The box shows the directory as the name gave it; the line names the real folder,
+        // and the link refusal names the file in it.
+        EXPECT_EQ(t.display.detail(Detail::Filepath), t.dir() + "./GAMES/");
+        const QString file = t.dir() + "games/Directory_Listing.P81";
+        if (end == End::Complete) {
+            const qsizetype image = data.size() - name.size();
+            EXPECT_EQ(t.display.outcome(),
+                      QStringLiteral("Sent Directory_Listing.P81 from %1games/: %2-byte program, "
+                                     "file %3 bytes")
+                          .arg(t.dir())
+                          .arg(image)
+                          .arg(listing.size()));
+        } else if (end == End::PortRefuses) {
+            EXPECT_EQ(
+                t.rig.messages.shown[0].reason,
+                QStringLiteral("the link took 30 of %1 bytes of %2").arg(data.size()).arg(file));
+        }
     }
 }
 
@@ -415,7 +441,7 @@ TEST(ZX81Load, ResetStopsTheLoadAtItsNextCheck)
         const char* outcome;
     } cases[] = {
         {"before the name is complete", When::NameIncomplete, 0,
-         "Reset before the whole name came"},
+         "Reset: the load was stopped before its whole name came"},
         {"while sending", When::Sending, 25, "Reset: 25 of 404 bytes of PONG.P81 sent"},
         {"on the last byte but one", When::Sending, 403,
          "Reset: 403 of 404 bytes of PONG.P81 sent"},

@@ -86,9 +86,11 @@ TEST(ZX81Save, WritesTheProgramByteForByteInEitherFormat)
         EXPECT_TRUE(t.state.NameComplete);
         EXPECT_EQ(t.state.EndAddress, 16993);
         EXPECT_EQ(t.state.CurrentAddress, 16993);
-        EXPECT_EQ(t.display.outcome(), QStringLiteral("Saved %1 in %2, %3 bytes")
-                                           .arg(file, t.dir())
-                                           .arg(QString(format) == "P81" ? 604 : 600));
+        // Each number named, as the boxes name theirs.
+        EXPECT_EQ(t.display.outcome(),
+                  QStringLiteral("Saved %1 in %2: 600-byte program, file %3 bytes")
+                      .arg(file, t.dir())
+                      .arg(QString(format) == "P81" ? 604 : 600));
     }
 }
 
@@ -240,13 +242,16 @@ TEST(ZX81Save, ResetKeepsAnOlderProgramOrLeavesWhatArrived)
         EXPECT_TRUE(buffer.isEmpty()) << c.what;
         EXPECT_TRUE(t.rig.messages.shown.empty()) << c.what;
         if (c.phase == Phase::NameIncomplete) {
-            EXPECT_EQ(t.display.outcome(), "Reset before the whole name came") << c.what;
+            EXPECT_EQ(t.display.outcome(), "Reset: the save was stopped before its whole name came")
+                << c.what;
         }
         if (c.oldFile) {
             EXPECT_EQ(t.entries(), Names{"PONG.P81"}) << c.what;
             EXPECT_EQ(ReadFile(t.dir() + "PONG.P81"), old) << c.what;
             if (c.phase != Phase::NameIncomplete) {
-                EXPECT_EQ(t.display.outcome(), "Reset: PONG.P81 kept as it was") << c.what;
+                EXPECT_EQ(t.display.outcome(),
+                          "Reset: the save of PONG was stopped; PONG.P81 kept as it was")
+                    << c.what;
             }
         } else if (c.phase == Phase::NameIncomplete) {
             EXPECT_EQ(t.entries(), Names()) << c.what;
@@ -256,21 +261,33 @@ TEST(ZX81Save, ResetKeepsAnOlderProgramOrLeavesWhatArrived)
             EXPECT_EQ(t.entries(), Names{"PONG.P81"}) << c.what;
             EXPECT_EQ(ReadFile(t.dir() + "PONG.P81"), Pong() + image.left(received)) << c.what;
             EXPECT_EQ(t.display.outcome(),
-                      QStringLiteral("Reset: PONG.P81 holds the first %1 bytes").arg(4 + received))
+                      QStringLiteral(
+                          "Reset: the save of PONG was stopped; PONG.P81 holds the first %1 bytes")
+                          .arg(4 + received))
                 << c.what;
         }
     }
 }
 
+// The reason under the box says what to mend: the folder that was looked for, absolute,
+// or, in the normal mode, the option that makes "/" name a folder.
 TEST(ZX81Save, NameThatNamesNoFileThereEndsWithInvalidFilename)
 {
+    enum class Under { DefaultDirectory, WorkingDirectory, Nothing };
     const struct {
         const char* what;
         qint16 pcPathMode;
         const char* name;
+        Under under;         // where the folder in the reason lies
+        const char* reason;  // what the reason starts with, after that folder
     } cases[] = {
-        {"a directory that does not exist", 1, "./NOSUCH/PONG"},
-        {"a separator in the normal mode", 0, "GAMES/PONG"},
+        {"a directory that does not exist", 1, "./NOSUCH/PONG", Under::DefaultDirectory,
+         "NOSUCH/ cannot be written ("},
+        {"a directory under the working directory that does not exist", 1, "NOSUCH/PONG",
+         Under::WorkingDirectory, "NOSUCH/ cannot be written ("},
+        {"a separator in the normal mode", 0, "GAMES/PONG", Under::Nothing,
+         "\"/\" in GAMES/PONG names a folder only in PC File Path mode (tick \"PC File Path\" "
+         "under View > File Path)"},
     };
     for (const auto& c : cases) {
         TransferRig t;
@@ -285,6 +302,11 @@ TEST(ZX81Save, NameThatNamesNoFileThereEndsWithInvalidFilename)
         EXPECT_TRUE(t.peer.written().isEmpty()) << c.what;
         EXPECT_EQ(t.display.programInfo(), request::NameDumpText(zx81::EncodeZX81Name(c.name)))
             << c.what;
+        const QString folder = c.under == Under::DefaultDirectory   ? t.dir()
+                               : c.under == Under::WorkingDirectory ? QDir::currentPath() + u'/'
+                                                                    : QString();
+        const QString& reason = t.rig.messages.shown[0].reason;
+        EXPECT_TRUE(reason.startsWith(folder + c.reason)) << c.what << ": " << reason.toStdString();
     }
 }
 

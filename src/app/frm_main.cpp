@@ -115,13 +115,15 @@ FrmMain::FrmMain(Services services, request::Handlers handlers) : services_(std:
         .loadPrintout = [this] { frmPrintout_->LoadPrintout(); },
         .clock = services_.clock,
         .programDir = services_.programDir,
+        .printout = &printout_,
     });
     frmPrintout_ = std::make_unique<printer::PrintoutWindow>(*context_);
     frmPrintout_->setWindowIcon(ui::AppIcon());
     dispatcher_ = std::make_unique<request::Dispatcher>(*context_, std::move(handlers));
 
-    frmListing_ = std::make_unique<viewer::FrmListing>();
+    frmListing_ = std::make_unique<viewer::FrmListing>(&services_.dialogs, &services_.messages);
     frmListing_->setWindowIcon(ui::AppIcon());
+    frmListing_->startDir = [this] { return settings_.DefaultPath; };
     context_->requestEnded = [this](int command) {
         if (const auto path = viewer::TransferredProgramPath(command, state_))
             frmListing_->ShowTransferred(*path);
@@ -246,8 +248,13 @@ void FrmMain::BuildMenus()
 {
     QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
     SerialPortMenu = fileMenu->addMenu(QStringLiteral("&Serial Port"));
-    // The devices come and go: the list is the system's of the moment it is opened.
-    connect(SerialPortMenu, &QMenu::aboutToShow, this, &FrmMain::FillSerialPortMenu);
+    // The devices come and go: the list is the system's of the moment it is opened, and
+    // a device that has come since the watch last looked is opened first, so that its
+    // entry and the link's line tell the same.
+    connect(SerialPortMenu, &QMenu::aboutToShow, this, [this] {
+        if (services_.port.linkStatus().state != port::LinkState::Open) services_.port.lookAgain();
+        FillSerialPortMenu();
+    });
     FillSerialPortMenu();
     FileMenu_Exit = fileMenu->addAction(QStringLiteral("E&xit"), this, &FrmMain::ExitAction);
     QMenu* optionsMenu = menuBar()->addMenu(QStringLiteral("&View"));
@@ -534,6 +541,7 @@ void FrmMain::ExitAction()
     // The program ends at once for the user: no window is left and a transfer under way
     // stops at its next check, closing its file as a Reset would.
     state_.AbortFlag = true;
+    state_.Exiting = true;
     frmOptions_->hide();
     if (printer::FrmPrintout* printout = frmPrintout_->loaded()) printout->hide();
     frmListing_->hide();

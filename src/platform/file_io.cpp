@@ -22,7 +22,7 @@ namespace {
 const QString kNotRegular = QStringLiteral("Not a regular file");
 constexpr qint64 kReadChunk = 64 * 1024;
 // A few lines of a small text file: read in pieces no longer than they are likely to be.
-constexpr qint64 kLineChunk = 4 * 1024;
+constexpr qint64 kLineChunk = 4096;
 
 std::nullopt_t Refuse(QString* error, const QString& why)
 {

@@ -18,6 +18,7 @@ struct Handlers {
     std::function<void(Context&, QByteArray&, const QString&, QString&)> SendZX81Program;
     std::function<std::optional<Zx81Choice>(Context&)> ChooseZX81File;
     std::function<QString(Context&, bool)> ChooseZX80File;
+    // Also called with an empty name when Reset stopped the save before its file was chosen.
     std::function<void(Context&, const QString&, QByteArray&)> ReceiveZX80Program;
     std::function<void(Context&, QString&)> SendZX80Program;
     std::function<void(Context&, QByteArray&)> Printing;

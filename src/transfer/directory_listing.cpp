@@ -2,6 +2,7 @@
 
 #include "platform/file_io.h"
 #include "request/context.h"
+#include "transfer/transfer_steps.h"
 #include "transfer/transfers.h"
 #include "zx81/listing.h"
 
@@ -40,17 +41,19 @@ void BuildDirectoryListing(request::Context& context, const QString& directory)
     const QString dir = ListingDirectory(directory, context.settings.DefaultPath, style);
     // A refused listing leaves no listing file behind: the load goes on to look for one,
     // and an older file would be sent in its place, showing what the directory held then.
-    const auto fail = [&context, &dir](const QString& why) {
+    // The box names the folder or file it is about, with the failure's own description.
+    const auto fail = [&context, &dir](const QString& what, const QString& why) {
         for (const QString& format : context.options.zx81FormatItems()) {
             if (const auto old = platform::FindExisting(dir + zx81::kListingName + u'.' + format))
                 QFile::remove(*old);
         }
-        context.messages.show(request::kAppTitle, why);
+        context.messages.showWithReason(request::kAppTitle, what, why);
     };
+    const QString listed = QStringLiteral("The folder %1 cannot be listed").arg(RealFolder(dir));
 
     QString error;
     const std::optional<QStringList> names = platform::ListFiles(dir, kListingPatterns, &error);
-    if (!names) return fail(error);
+    if (!names) return fail(listed, error);
     const QString text = ZX81DirectoryText(dir, style);
 
     QByteArray machineCode(1, zx81::kListingDefaultCode);
@@ -60,7 +63,7 @@ void BuildDirectoryListing(request::Context& context, const QString& directory)
         if (const auto found = platform::FindExisting(codePath + zx81::kListingCodeFile)) {
             const std::optional<QByteArray> code =
                 platform::ReadWholeFile(*found, kLongestListingCode, &error);
-            if (!code) return fail(error);
+            if (!code) return fail(QStringLiteral("%1 cannot be read").arg(*found), error);
             machineCode = *code;
         }
     }
@@ -68,12 +71,12 @@ void BuildDirectoryListing(request::Context& context, const QString& directory)
     const QString format = context.options.zx81Format();
     const zx81::ListingResult listing =
         zx81::BuildListingProgram(text, *names, machineCode, format);
-    if (!listing.error.isEmpty()) return fail(listing.error);
+    if (!listing.error.isEmpty()) return fail(listed, listing.error);
 
     // An older listing under another spelling is replaced, as Windows would.
     const QString target = platform::ResolveForWrite(text + zx81::kListingName + u'.' + format);
     if (const std::optional<QString> why = platform::WriteFileSafely(target, listing.file))
-        fail(*why);
+        fail(QStringLiteral("%1 cannot be written").arg(target), *why);
 }
 
 }  // namespace transfer

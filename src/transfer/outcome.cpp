@@ -1,26 +1,66 @@
 #include "transfer/outcome.h"
 
+#include <QLocale>
+
 namespace transfer {
 
-QString SavedOutcome(const QString& fileName, const QString& directory, qint64 bytes)
+QString Count(qint64 value)
 {
-    return QStringLiteral("Saved %1 in %2, %3 bytes").arg(fileName, directory).arg(bytes);
+    // The texts are English, and so are their numbers, whatever the desktop's language.
+    static const QLocale english(QLocale::English, QLocale::UnitedStates);
+    return english.toString(value);
 }
 
-QString SentOutcome(const QString& fileName, qint64 bytes)
+namespace {
+
+QString Lengths(qint64 program, qint64 fileBytes)
 {
-    return QStringLiteral("Sent %1, %2 bytes").arg(fileName).arg(bytes);
+    return QStringLiteral("%1-byte program, file %2 bytes").arg(Count(program), Count(fileBytes));
 }
 
-QString SaveResetOutcome(const QString& fileName, bool keptAsItWas, qint64 bytes)
+}  // namespace
+
+QString SavedOutcome(const QString& fileName, const QString& folder, qint64 program,
+                     qint64 fileBytes)
 {
-    if (keptAsItWas) return QStringLiteral("Reset: %1 kept as it was").arg(fileName);
-    return QStringLiteral("Reset: %1 holds the first %2 bytes").arg(fileName).arg(bytes);
+    return QStringLiteral("Saved %1 in %2: %3").arg(fileName, folder, Lengths(program, fileBytes));
+}
+
+QString SentOutcome(const QString& fileName, const QString& folder, qint64 program,
+                    qint64 fileBytes)
+{
+    return QStringLiteral("Sent %1 from %2: %3").arg(fileName, folder, Lengths(program, fileBytes));
+}
+
+QString StoppedOutcome(const QString& request, const QString& what, const QString& note)
+{
+    QString text = what.isEmpty()
+                       ? QStringLiteral("Reset: the %1 was stopped").arg(request)
+                       : QStringLiteral("Reset: the %1 of %2 was stopped").arg(request, what);
+    if (!note.isEmpty()) text += QStringLiteral("; ") + note;
+    return text;
+}
+
+QString StoppedBeforeNameOutcome(const QString& request)
+{
+    return QStringLiteral("Reset: the %1 was stopped before its whole name came").arg(request);
+}
+
+QString StoppedBeforeChoiceOutcome(const QString& request)
+{
+    return QStringLiteral("Reset: the %1 was stopped before a file was chosen").arg(request);
+}
+
+QString KeptNote(const QString& fileName, bool keptAsItWas, qint64 bytes)
+{
+    if (keptAsItWas) return QStringLiteral("%1 kept as it was").arg(fileName);
+    return QStringLiteral("%1 holds the first %2 bytes").arg(fileName, Count(bytes));
 }
 
 QString SendResetOutcome(const QString& fileName, qint64 sent, qint64 total)
 {
-    return QStringLiteral("Reset: %1 of %2 bytes of %3 sent").arg(sent).arg(total).arg(fileName);
+    return QStringLiteral("Reset: %1 of %2 bytes of %3 sent")
+        .arg(Count(sent), Count(total), fileName);
 }
 
 QString NotSavedOutcome(const QString& reason)
@@ -46,6 +86,14 @@ QString CannotRead(const QString& place, const QString& error)
 QString NoProgramIn(const QString& path, const QString& machine, const QString& why)
 {
     return QStringLiteral("%1 holds no %2 program that can be sent: %3").arg(path, machine, why);
+}
+
+QString NeedsPcFilePath(const QString& name)
+{
+    return QStringLiteral(
+               "\"/\" in %1 names a folder only in PC File Path mode (tick "
+               "\"PC File Path\" under View > File Path)")
+        .arg(name);
 }
 
 }  // namespace transfer

@@ -3,17 +3,30 @@
 #include <QString>
 
 // The line the main window shows about how the last transfer ended, and the reasons that
-// error boxes show under their text.
+// error boxes show under their text. Each number says what it counts, in the words of the
+// detail boxes, so that the line and the boxes never seem to disagree.
 namespace transfer {
 
-// "Saved PONG.P81 in /home/ann/zx/, 604 bytes"
-QString SavedOutcome(const QString& fileName, const QString& directory, qint64 bytes);
-// "Sent PONG.P81, 600 bytes"
-QString SentOutcome(const QString& fileName, qint64 bytes);
-// A save stopped by Reset: "Reset: PONG.P81 kept as it was" when the file was there
-// before, else what came is kept under the name.
-QString SaveResetOutcome(const QString& fileName, bool keptAsItWas, qint64 bytes);
-// A send stopped by Reset.
+// 3155 as "3,155".
+QString Count(qint64 value);
+
+// "Saved PONG.P81 in /home/ann/zx/: 600-byte program, file 604 bytes"
+QString SavedOutcome(const QString& fileName, const QString& folder, qint64 program,
+                     qint64 fileBytes);
+// "Sent PONG.P81 from /home/ann/zx/: 3,155-byte program, file 3,159 bytes"
+QString SentOutcome(const QString& fileName, const QString& folder, qint64 program,
+                    qint64 fileBytes);
+// A request that Reset stopped: "Reset: the save of PONG was stopped", with what became of
+// its file after it ("; PONG.P81 kept as it was") when there is something to say.
+QString StoppedOutcome(const QString& request, const QString& what, const QString& note = {});
+// "Reset: the load was stopped before its whole name came"
+QString StoppedBeforeNameOutcome(const QString& request);
+// "Reset: the ZX80 save was stopped before a file was chosen"
+QString StoppedBeforeChoiceOutcome(const QString& request);
+// What a save that Reset stopped left: "PONG.P81 kept as it was", when the file was there
+// before, else "PONG.P81 holds the first 61 bytes".
+QString KeptNote(const QString& fileName, bool keptAsItWas, qint64 bytes);
+// A send stopped by Reset: "Reset: 25 of 404 bytes of PONG.P81 sent".
 QString SendResetOutcome(const QString& fileName, qint64 sent, qint64 total);
 // A failed save or send: "Not saved: " or "Not sent: " and the reason.
 QString NotSavedOutcome(const QString& reason);
@@ -24,5 +37,7 @@ QString CannotWrite(const QString& place, const QString& error);
 QString CannotRead(const QString& place, const QString& error);
 // "/home/ann/zx/PONG.P81 holds no ZX81 program that can be sent: " and why.
 QString NoProgramIn(const QString& path, const QString& machine, const QString& why);
+// A save's name that holds "/" while PC File Path mode is off.
+QString NeedsPcFilePath(const QString& name);
 
 }  // namespace transfer

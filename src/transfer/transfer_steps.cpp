@@ -40,8 +40,7 @@ qsizetype NameEnd(const QByteArray& bytes)
     return -1;
 }
 
-std::optional<QByteArray> CollectName(request::Context& context, QByteArray& buffer,
-                                      qsizetype longest)
+CollectedName CollectName(request::Context& context, QByteArray& buffer, qsizetype longest)
 {
     for (;;) {
         request::ReadChunk(context, buffer);
@@ -57,11 +56,12 @@ std::optional<QByteArray> CollectName(request::Context& context, QByteArray& buf
         }
         YieldPass(context, !name);
         if (context.state.AbortFlag) {
-            context.display.setOutcome(QStringLiteral("Reset before the whole name came"));
+            if (name) return {*name, true};
+            CollectedName part{buffer, true};
             buffer.clear();
-            return std::nullopt;
+            return part;
         }
-        if (name) return name;
+        if (name) return {*name, false};
     }
 }
 
@@ -97,12 +97,13 @@ void ReceiveImage(request::Context& context, QByteArray& buffer, ReceivedFile& f
             state.CurrentAddress = address + 1;
             display.setProgressValue(state.CurrentAddress - layout.start);
             if (failed) {
-                const QString reason = written
-                                           ? QStringLiteral(
-                                                 "the program's end, %1, lies inside its system "
-                                                 "variables")
-                                                 .arg(state.EndAddress)
-                                           : CannotWrite(file.path(), file.errorString());
+                const QString reason =
+                    written ? QStringLiteral(
+                                  "%1: the program's end, %2, lies inside its system "
+                                  "variables")
+                                  .arg(RealPath(file.path()))
+                                  .arg(state.EndAddress)
+                            : CannotWrite(RealPath(file.path()), file.errorString());
                 file.abandon();
                 FailSave(context, buffer, layout, reason);
                 return;
@@ -116,18 +117,20 @@ void ReceiveImage(request::Context& context, QByteArray& buffer, ReceivedFile& f
             const QString fileName = QFileInfo(file.path()).fileName();
             if (file.complete()) {
                 state.TransferredFile = file.path();
-                display.setOutcome(SavedOutcome(fileName, state.TransferPath, file.size()));
+                display.setOutcome(SavedOutcome(fileName, RealFolderOf(file.path()),
+                                                state.EndAddress - layout.start, file.size()));
             } else
                 ReportFailure(context, buffer, kInvalidFilename,
-                              CannotWrite(file.path(), file.errorString()));
+                              CannotWrite(RealPath(file.path()), file.errorString()));
             buffer.clear();
             return;
         }
         if (state.AbortFlag) {
             file.abandon();
-            display.setOutcome(SaveResetOutcome(QFileInfo(file.path()).fileName(),
-                                                file.hadOldFile(), file.size()));
-            buffer.clear();
+            // The machine sends the rest of its program regardless.
+            (void)StopSave(
+                context, buffer, layout, true, display.detail(request::Detail::Filename),
+                KeptNote(QFileInfo(file.path()).fileName(), file.hadOldFile(), file.size()));
             return;
         }
     }
@@ -150,11 +153,8 @@ void SendImage(request::Context& context, const QString& file, const QByteArray&
                       .arg(*program.eline)
                       .arg(kLargestEline);
     if (!refusal.isEmpty()) {
-        const request::Display& shown = context.display;
         ReportFailure(context, kInvalidFile,
-                      NoProgramIn(shown.detail(request::Detail::Filepath) +
-                                      shown.detail(request::Detail::Filename),
-                                  zx81::MachineName(layout.machine), refusal));
+                      NoProgramIn(RealPath(file), zx81::MachineName(layout.machine), refusal));
         return;
     }
     const int eline = *program.eline;
@@ -178,9 +178,7 @@ void SendImage(request::Context& context, const QString& file, const QByteArray&
         if (!context.port.writeByte(data[i])) {
             ReportFailure(context, kInvalidFile,
                           QStringLiteral("the link took %1 of %2 bytes of %3")
-                              .arg(i)
-                              .arg(data.size())
-                              .arg(fileName));
+                              .arg(Count(i), Count(data.size()), RealPath(file)));
             return;
         }
         display.setProgressValue(static_cast<int>(i + 1));
@@ -192,7 +190,8 @@ void SendImage(request::Context& context, const QString& file, const QByteArray&
         }
     }
     state.TransferredFile = file;
-    display.setOutcome(SentOutcome(fileName, data.size()));
+    display.setOutcome(
+        SentOutcome(fileName, RealFolderOf(file), eline - layout.start, QFileInfo(file).size()));
 }
 
 QString ReceiveForm(qint64 value)
@@ -213,8 +212,9 @@ std::optional<ChosenFile> SplitChosenPath(const QString& path)
     const qsizetype dot = native.lastIndexOf(QLatin1Char('.'));
     if (dot < 0 || dot < slash) return std::nullopt;
     const QString spelled = native.mid(slash + 1, dot - slash - 1);
-    return ChosenFile{native.left(slash + 1), spelled.toUpper(), native.mid(dot + 1).toUpper(),
-                      spelled};
+    const QString spelledExtension = native.mid(dot + 1);
+    return ChosenFile{native.left(slash + 1), spelled.toUpper(), spelledExtension.toUpper(),
+                      spelled, spelledExtension};
 }
 
 std::optional<ChosenFile> ChooseProgramFile(request::Context& context,
@@ -250,6 +250,34 @@ QString SpelledName(const request::TransferState& state, const QString& director
     if (picked && picked->directory == directory && picked->baseName == baseName)
         return picked->spelledBaseName;
     return baseName;
+}
+
+QString RealFolder(const QString& dir)
+{
+    QString folder = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
+    if (const std::optional<QString> found = platform::FindExisting(folder)) folder = *found;
+    folder = QDir::toNativeSeparators(folder);
+    if (!folder.endsWith(platform::HostSeparator())) folder += platform::HostSeparator();
+    return folder;
+}
+
+QString RealFolderOf(const QString& path)
+{
+    return RealFolder(QFileInfo(path).path());
+}
+
+QString RealPath(const QString& path)
+{
+    return RealFolderOf(path) + QFileInfo(path).fileName();
+}
+
+QString SpelledFileName(const request::TransferState& state, const QString& directory,
+                        const QString& baseName, const QString& extension)
+{
+    const std::optional<ChosenFile> picked = SplitChosenPath(state.PickedPath);
+    if (picked && picked->directory == directory && picked->baseName == baseName)
+        return picked->spelledBaseName + u'.' + picked->spelledExtension;
+    return baseName + extension;
 }
 
 std::optional<QString> ExistingFile(const QString& path)

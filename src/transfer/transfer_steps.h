@@ -31,12 +31,17 @@ void YieldPass(request::Context& context, bool waitingForPeer);
 qsizetype NameEnd(const QByteArray& bytes);
 
 // Reads the link until the cassette name's flagged last byte has come, one pass at a
-// time. The name is taken from the front of buffer, which keeps what followed it.
-// Nothing when Reset stopped the wait; the buffer is then empty. With a longest length,
-// a name that grows past it stops the wait too: its first longest + 1 bytes are taken,
-// without an end, and NameComplete stays false.
-std::optional<QByteArray> CollectName(request::Context& context, QByteArray& buffer,
-                                      qsizetype longest = -1);
+// time. The name is taken from the front of buffer, which keeps what followed it. With a
+// longest length, a name that grows past it stops the wait too: its first longest + 1
+// bytes are taken, without an end, and NameComplete stays false.
+struct CollectedName {
+    QByteArray bytes;
+    // Reset stopped the wait. bytes then hold the name when its end had come (buffer keeps
+    // what followed it), else what had come of it (buffer empty); the emulated machine
+    // sends the rest regardless.
+    bool stopped = false;
+};
+CollectedName CollectName(request::Context& context, QByteArray& buffer, qsizetype longest = -1);
 
 using zx81::ImageLayout;
 using zx81::kZx80Layout;
@@ -72,8 +77,9 @@ QString SendForm(qint64 value);
 struct ChosenFile {
     QString directory;  // ends with the host separator
     QString baseName;
-    QString extension;        // without the dot
-    QString spelledBaseName;  // the base name as the file system spells it
+    QString extension;         // without the dot
+    QString spelledBaseName;   // the base name as the user or the file system spells it
+    QString spelledExtension;  // the extension so spelled
 };
 // Nothing when no "." follows the last separator.
 std::optional<ChosenFile> SplitChosenPath(const QString& path);
@@ -92,6 +98,20 @@ std::optional<ChosenFile> ChooseProgramFile(request::Context& context,
 // is not undone by a lookup that ignores case ("straße" becomes "STRASSE").
 QString SpelledName(const request::TransferState& state, const QString& directory,
                     const QString& baseName);
+
+// The folder a transfer really used for dir: absolute, without "." or "..", in the spelling
+// of the folders that exist, ending with the host separator. What the last-transfer line
+// and the error texts name, since dir may be relative or hold "./".
+QString RealFolder(const QString& dir);
+// The real folder of the file at path, and the path in that folder.
+QString RealFolderOf(const QString& path);
+QString RealPath(const QString& path);
+
+// The name of the file a save writes for baseName and extension in directory: the picked
+// file's whole name as the user typed it, where baseName is the upper-case name that
+// stands for it, else baseName and extension (with its dot, or empty) as they are.
+QString SpelledFileName(const request::TransferState& state, const QString& directory,
+                        const QString& baseName, const QString& extension);
 
 // The file at path as the file system spells it, when it is a regular file.
 std::optional<QString> ExistingFile(const QString& path);

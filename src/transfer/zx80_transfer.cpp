@@ -8,6 +8,8 @@
 #include "transfer/transfers.h"
 #include "zx81/program_file.h"
 
+#include <QFileInfo>
+
 namespace transfer {
 
 using request::Detail;
@@ -20,6 +22,12 @@ const QString kZx80Filter = QStringLiteral("ZX80 Programs (*.P80 *.p80 *.O *.o *
 
 QString ChooseZX80File(request::Context& context, bool loadMode)
 {
+    // Reset came first: the request asks nothing of the user.
+    if (context.state.AbortFlag) {
+        context.display.setOutcome(StoppedBeforeChoiceOutcome(
+            loadMode ? QStringLiteral("ZX80 load") : QStringLiteral("ZX80 save")));
+        return {};
+    }
     const std::optional<ChosenFile> chosen = ChooseProgramFile(
         context,
         loadMode ? request::FileDialogRequest::Mode::Open : request::FileDialogRequest::Mode::Save,
@@ -33,20 +41,35 @@ void ReceiveZX80Program(request::Context& context, const QString& name, QByteArr
     request::TransferState& state = context.state;
     request::Display& display = context.display;
 
-    // A base name with a dot of its own is received under that name, without extension.
+    // A name that was not picked and has a dot of its own is received under that name,
+    // without extension; a picked file is written under its whole name as the user typed it.
     const QString extension =
         name.contains(QLatin1Char('.')) ? QString() : QLatin1Char('.') + state.ZX80Format;
+    const QString fileName = SpelledFileName(state, state.TransferPath, name, extension);
+    // Stopped by Reset before the first byte (or before a file was chosen, the name then
+    // empty): no file is made, and the program the machine sends regardless is dropped.
+    if (state.AbortFlag) {
+        if (!name.isEmpty()) {
+            (void)StopSave(context, buffer, kZx80Layout, true, fileName);
+            return;
+        }
+        display.setOutcome(StoppedBeforeChoiceOutcome(QStringLiteral("ZX80 save")));
+        (void)DropRest(context, buffer, &kZx80Layout, true);
+        return;
+    }
     display.ClearProgramInfo();
-    display.setDetail(Detail::Filename, name + extension);
+    display.setDetail(Detail::Filename, fileName);
     display.setDetail(Detail::Filepath, state.TransferPath);
 
     ReceivedFile file;
-    // The file is written under the name the user picked, with the extension in upper case.
-    const QString spelled = SpelledName(state, state.TransferPath, name);
-    if (!file.open(platform::ResolveForWrite(state.TransferPath + spelled + extension))) {
-        FailSave(context, buffer, kZx80Layout, CannotWrite(state.TransferPath, file.errorString()));
+    if (!file.open(platform::ResolveForWrite(state.TransferPath + fileName))) {
+        FailSave(context, buffer, kZx80Layout,
+                 CannotWrite(RealFolder(state.TransferPath), file.errorString()));
         return;
     }
+    // An older file of the name in another letter case is replaced under its own name: the
+    // box shows the file really written.
+    display.setDetail(Detail::Filename, QFileInfo(file.path()).fileName());
     ReceiveImage(context, buffer, file, kZx80Layout);
 }
 
@@ -69,7 +92,7 @@ void SendZX80Program(request::Context& context, QString& name)
     if (bytes)
         SendImage(context, *path, QByteArray(), zx81::ReadImage(*bytes, {zx81::Machine::Zx80}));
     else
-        ReportFailure(context, kInvalidFile, CannotRead(wanted, error));
+        ReportFailure(context, kInvalidFile, CannotRead(RealPath(wanted), error));
     name.clear();
 }
 

@@ -1,6 +1,7 @@
 #include "platform/file_io.h"
 #include "request/display.h"
 #include "transfer/cassette_name.h"
+#include "transfer/failed_save.h"
 #include "transfer/outcome.h"
 #include "transfer/transfer_steps.h"
 #include "transfer/transfers.h"
@@ -15,6 +16,12 @@ namespace transfer {
 using request::Detail;
 
 namespace {
+
+// The name a load of these cassette name bytes is known by.
+QString LoadName(const QByteArray& name, const QString& pcBaseName)
+{
+    return pcBaseName.isEmpty() ? zx81::DecodeZX81Name(name) : pcBaseName;
+}
 
 bool IsP81(const QString& extension)
 {
@@ -42,6 +49,11 @@ std::optional<QString> FindByName(request::Context& context, const QString& base
 
 std::optional<request::Zx81Choice> ChooseZX81File(request::Context& context)
 {
+    // Reset came first: the load asks nothing of the user.
+    if (context.state.AbortFlag) {
+        context.display.setOutcome(StoppedBeforeChoiceOutcome(QStringLiteral("load")));
+        return std::nullopt;
+    }
     const std::optional<ChosenFile> chosen = ChooseProgramFile(
         context, request::FileDialogRequest::Mode::Open, QStringLiteral("Send ZX81 Program"),
         QStringLiteral("ZX81 Programs (*.P81 *.p81 *.P *.p *.81)"), context.state.ZX81Format);
@@ -56,12 +68,24 @@ void SendZX81Program(request::Context& context, QByteArray& buffer, const QStrin
     request::Display& display = context.display;
 
     // The name the emulated ZX81 asked for; what follows its flagged byte is dropped.
-    const std::optional<QByteArray> collected = CollectName(context, buffer);
-    if (!collected) return;
-    const QByteArray name = *collected;
+    const CollectedName collected = CollectName(context, buffer);
+    if (collected.stopped) {
+        const QString load = QStringLiteral("load");
+        QByteArray asked = collected.bytes;
+        if (!state.NameComplete) {
+            // The machine sends the rest of the name regardless.
+            display.setOutcome(StoppedOutcome(load, {}));
+            asked += DropRest(context, buffer, nullptr, false);
+        }
+        display.setOutcome(NameEnd(asked) >= 0 ? StoppedOutcome(load, LoadName(asked, pcBaseName))
+                                               : StoppedBeforeNameOutcome(load));
+        buffer.clear();
+        return;
+    }
+    const QByteArray name = collected.bytes;
     buffer = name;
 
-    const QString text = pcBaseName.isEmpty() ? zx81::DecodeZX81Name(name) : pcBaseName;
+    const QString text = LoadName(name, pcBaseName);
     const ResolvedName resolved =
         ResolveCassetteName(text, Side::Load, context.settings.PcPathMode,
                             context.settings.DefaultPath, state.TransferPath);
@@ -85,7 +109,8 @@ void SendZX81Program(request::Context& context, QByteArray& buffer, const QStrin
     if (!path) {
         const std::optional<request::Zx81Choice> choice = ChooseZX81File(context);
         if (!choice) {
-            display.setOutcome(NotSentOutcome(QStringLiteral("no file was chosen")));
+            if (!state.AbortFlag)
+                display.setOutcome(NotSentOutcome(QStringLiteral("no file was chosen")));
             buffer.clear();
             return;
         }
@@ -104,8 +129,9 @@ void SendZX81Program(request::Context& context, QByteArray& buffer, const QStrin
         bytes = platform::ReadWholeFile(
             *path, kLargestImage + (IsP81(extension) ? platform::kLongestHostPath : 0), &error);
     if (!bytes) {
-        ReportFailure(context, buffer, kInvalidFile,
-                      CannotRead(path.value_or(state.TransferPath + baseName + extension), error));
+        ReportFailure(
+            context, buffer, kInvalidFile,
+            CannotRead(RealPath(path.value_or(state.TransferPath + baseName + extension)), error));
         return;
     }
     SendImage(context, *path, name,

@@ -1,10 +1,10 @@
 #include "viewer/frm_listing.h"
 
+#include "platform/file_io.h"
 #include "platform/paths.h"
 #include "ui/escape_key.h"
 #include "ui/twips.h"
 #include "viewer/listing_font.h"
-#include "viewer/read_program_file.h"
 
 #include <QClipboard>
 #include <QDragEnterEvent>
@@ -12,15 +12,21 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
-#include <QTextCursor>
+#include <QSyntaxHighlighter>
+#include <QTextBlock>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace viewer {
 
@@ -29,9 +35,15 @@ namespace {
 constexpr int kWidth = 6000;   // twips: a ZX line of 32 places with its number, and room
 constexpr int kHeight = 5085;  // as high as the Printer Output window
 
+const QString kTitle = QStringLiteral("Tolvane - Program Listing");
 const QString kNothingYet = QStringLiteral(
-    "No program has been saved or sent yet. Double-click a file in the File "
-    "Options window, or drop a program file here, to see its listing.");
+    "No program has been saved or sent yet. Open a program file from the File menu, "
+    "double-click one in the File Options window, or drop one here, to see its listing.");
+// Each pattern in both letter cases, as the names on a Windows disk match.
+const QStringList kProgramFilters = {
+    QStringLiteral("Program files (*.P81 *.p81 *.P *.p *.81 *.P80 *.p80 *.O *.o *.80)"),
+    QStringLiteral("ZX81 programs (*.P81 *.p81 *.P *.p *.81)"),
+    QStringLiteral("ZX80 programs (*.P80 *.p80 *.O *.o *.80)")};
 
 std::optional<QString> DroppedFile(const QMimeData* mime)
 {
@@ -43,21 +55,70 @@ std::optional<QString> DroppedFile(const QMimeData* mime)
 
 }  // namespace
 
-FrmListing::FrmListing(QWidget* parent) : QWidget(parent, Qt::Window)
+// Draws the inverse characters white on black and the bytes that are no characters grey,
+// as the page says, one line at a time as the text view lays its lines out.
+class ListingColours : public QSyntaxHighlighter {
+public:
+    explicit ListingColours(QTextDocument* document) : QSyntaxHighlighter(document)
+    {
+        inverse_.setForeground(Qt::white);
+        inverse_.setBackground(Qt::black);
+        byte_.setForeground(Qt::darkGray);
+    }
+    void setRuns(const std::vector<ListingPage::Run>* runs) { runs_ = runs; }
+
+protected:
+    void highlightBlock(const QString&) override
+    {
+        if (!runs_) return;
+        const int line = currentBlock().blockNumber();
+        const auto first =
+            std::lower_bound(runs_->begin(), runs_->end(), line,
+                             [](const ListingPage::Run& run, int at) { return run.line < at; });
+        for (auto run = first; run != runs_->end() && run->line == line; ++run)
+            setFormat(run->start, run->length,
+                      run->look == ListingPage::Look::Byte ? byte_ : inverse_);
+    }
+
+private:
+    const std::vector<ListingPage::Run>* runs_ = nullptr;
+    QTextCharFormat inverse_;
+    QTextCharFormat byte_;
+};
+
+FrmListing::FrmListing(request::FileDialogs* dialogs, request::MessageBoxes* messages,
+                       QWidget* parent)
+    : QWidget(parent, Qt::Window), dialogs_(dialogs), messages_(messages)
 {
-    setWindowTitle(QStringLiteral("Tolvane - Program Listing"));
+    setWindowTitle(kTitle);
     resize(ui::Px(kWidth), ui::Px(kHeight));
     setAcceptDrops(true);
 
+    auto* menuBar = new QMenuBar(this);
+    FileMenu = menuBar->addMenu(QStringLiteral("&File"));
+    FileMenu->addAction(QStringLiteral("&Open..."), QKeySequence::Open, this,
+                        &FrmListing::FileMenu_Open);
+    RecentMenu = FileMenu->addMenu(QStringLiteral("Open &Recent"));
+    connect(RecentMenu, &QMenu::aboutToShow, this, &FrmListing::FillRecentMenu);
+    FileMenu->addAction(QStringLiteral("Save as &Text..."), this,
+                        [this] { FileMenu_SaveAsText(zx81::TextForm::Unicode); });
+    FileMenu->addAction(QStringLiteral("Save as &ASCII Text..."), this,
+                        [this] { FileMenu_SaveAsText(zx81::TextForm::Ascii); });
+    FileMenu->addSeparator();
+    FileMenu->addAction(QStringLiteral("&Close"), this, &QWidget::hide);
+
+    lblHint = new QLabel(kNothingYet, this);
+    lblHint->setWordWrap(true);
+
     txtListing = new QPlainTextEdit(this);
     txtListing->setReadOnly(true);
+    // A listing's lines are the machine's: never broken, scrolled sideways when long.
     txtListing->setLineWrapMode(QPlainTextEdit::NoWrap);
     txtListing->setFont(ListingFont(QFontDatabase::systemFont(QFontDatabase::FixedFont)));
     // The window takes the keys (Ctrl+C copies the whole listing) and the drops.
     txtListing->setFocusPolicy(Qt::NoFocus);
     txtListing->setAcceptDrops(false);
     txtListing->viewport()->setAcceptDrops(false);
-    txtListing->setPlainText(kNothingYet);
     // The machine's paper is white and its ink black, whatever the desktop's theme: under
     // a dark theme the inverse characters and the block graphics would read as their
     // negatives.
@@ -68,6 +129,7 @@ FrmListing::FrmListing(QWidget* parent) : QWidget(parent, Qt::Window)
         paper.setColor(group, QPalette::Text, Qt::black);
     }
     txtListing->setPalette(paper);
+    colours_ = new ListingColours(txtListing->document());
 
     cmdCopy = new QPushButton(QStringLiteral("&Copy"), this);
     connect(cmdCopy, &QPushButton::clicked, this, &FrmListing::Copy);
@@ -76,18 +138,81 @@ FrmListing::FrmListing(QWidget* parent) : QWidget(parent, Qt::Window)
     ui::HideOnEscape(*this);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(txtListing);
+    layout->setMenuBar(menuBar);
+    layout->addWidget(lblHint);
+    layout->addWidget(txtListing, 1);
     layout->addWidget(cmdCopy, 0, Qt::AlignRight);
+}
+
+FrmListing::~FrmListing()
+{
+    if (building_) {
+        building_->wait();
+        delete building_;
+    }
 }
 
 void FrmListing::ShowFile(const QString& path)
 {
-    Show(QFileInfo(path).fileName(), ReadProgramFile(path));
+    recent_.removeAll(path);
+    recent_.prepend(path);
+    while (recent_.size() > kRecentFiles) recent_.removeLast();
+    Show(path);
 }
 
 void FrmListing::ShowTransferred(const QString& path)
 {
-    if (const std::optional<QString> found = platform::FindExisting(path)) ShowFile(*found);
+    if (const std::optional<QString> found = platform::FindExisting(path)) Show(*found);
+}
+
+void FrmListing::Show(const QString& path)
+{
+    path_ = path;
+    Build();
+}
+
+void FrmListing::Build()
+{
+    if (!isVisible()) {
+        stale_ = !path_.isEmpty();
+        return;
+    }
+    stale_ = false;
+    if (building_) {
+        buildAgain_ = true;
+        return;
+    }
+    auto page = std::make_shared<ListingPage>();
+    building_ = QThread::create([page, path = path_] { *page = MakeListingPage(path); });
+    connect(building_, &QThread::finished, this, [this, page] {
+        building_->deleteLater();
+        building_ = nullptr;
+        if (!isVisible()) {
+            stale_ = true;
+        } else if (page->path == path_ && !buildAgain_) {
+            Apply(*page);
+        }
+        if (buildAgain_) {
+            buildAgain_ = false;
+            Build();
+        }
+    });
+    building_->start();
+}
+
+void FrmListing::Apply(const ListingPage& page)
+{
+    page_ = page;
+    lblHint->hide();
+    colours_->setRuns(&page_.runs);
+    txtListing->setPlainText(page_.shown);
+    setWindowTitle(kTitle + QStringLiteral(" - ") + QFileInfo(page_.path).fileName());
+}
+
+void FrmListing::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (stale_) Build();
 }
 
 void FrmListing::ShowBelow(const ui::Placement& place, QWidget* anchor)
@@ -100,8 +225,63 @@ void FrmListing::ShowBelow(const ui::Placement& place, QWidget* anchor)
 void FrmListing::Copy()
 {
     // Before any program is shown there is nothing to copy: the clipboard keeps its text.
-    if (text_.isEmpty()) return;
-    if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text_);
+    if (text().isEmpty()) return;
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text());
+}
+
+void FrmListing::FileMenu_Open()
+{
+    if (!dialogs_) return;
+    request::FileDialogRequest request;
+    request.mode = request::FileDialogRequest::Mode::Open;
+    request.title = QStringLiteral("Open Program File");
+    request.mustExist = true;
+    request.nameFilters = kProgramFilters;
+    request.startDirectory = !path_.isEmpty() ? QFileInfo(path_).absolutePath() + u'/'
+                             : startDir       ? startDir()
+                                              : QString();
+    const QString chosen = dialogs_->run(request);
+    if (!chosen.isEmpty()) ShowFile(chosen);
+}
+
+void FrmListing::FileMenu_SaveAsText(zx81::TextForm form)
+{
+    if (!dialogs_ || path_.isEmpty()) return;
+    request::FileDialogRequest request;
+    request.mode = request::FileDialogRequest::Mode::Save;
+    request.title = form == zx81::TextForm::Ascii ? QStringLiteral("Save Listing as ASCII Text")
+                                                  : QStringLiteral("Save Listing as Text");
+    request.nameFilters = {QStringLiteral("Text files (*.TXT *.txt)")};
+    request.defaultSuffix = QStringLiteral("txt");
+    request.startDirectory = QFileInfo(path_).absolutePath() + u'/';
+    const QString target = dialogs_->run(request);
+    if (target.isEmpty()) return;
+    // The listing of the file as it is now, as "--list" would print it.
+    const QString text = MakeListingText(path_, form);
+    if (const std::optional<QString> failure =
+            platform::WriteFileSafely(platform::ResolveForWrite(target), text.toUtf8());
+        failure && messages_)
+        messages_->show(request::kAppTitle,
+                        QStringLiteral("The listing was not saved: %1 cannot be written (%2)")
+                            .arg(target, *failure));
+}
+
+void FrmListing::setRecentFiles(const QStringList& files)
+{
+    recent_ = files.mid(0, kRecentFiles);
+}
+
+void FrmListing::FillRecentMenu()
+{
+    RecentMenu->clear();
+    for (int i = 0; i < recent_.size(); ++i) {
+        const QString& file = recent_[i];
+        // The first nine are numbered for the keyboard.
+        QString text = QString(file).replace(u'&', QStringLiteral("&&"));
+        if (i < 9) text = QStringLiteral("&%1 %2").arg(i + 1).arg(text);
+        RecentMenu->addAction(text, this, [this, file] { ShowFile(file); });
+    }
+    if (recent_.isEmpty()) RecentMenu->addAction(QStringLiteral("(none)"))->setEnabled(false);
 }
 
 void FrmListing::dragEnterEvent(QDragEnterEvent* event)
@@ -115,54 +295,6 @@ void FrmListing::dropEvent(QDropEvent* event)
     if (!file) return;
     event->acceptProposedAction();
     ShowFile(*file);
-}
-
-void FrmListing::Show(const QString& name, const zx81::ProgramReport& report)
-{
-    const QString heading = QStringLiteral("File: %1\n").arg(name);
-    text_ = heading + zx81::ReportText(report, zx81::TextForm::Unicode);
-
-    // The window draws inverse characters inverse rather than in the text's brackets.
-    txtListing->clear();
-    QTextCursor cursor(txtListing->document());
-    QTextCharFormat plain;
-    QTextCharFormat inverse;
-    inverse.setForeground(Qt::white);
-    inverse.setBackground(Qt::black);
-    QTextCharFormat byte;
-    byte.setForeground(Qt::darkGray);
-    cursor.insertText(heading, plain);
-    if (report.imageRead) {
-        cursor.insertText(zx81::DetailLines(report.details).join(u'\n') + QStringLiteral("\n\n"),
-                          plain);
-        // Glyphs of one look go in as one run: a 16 KB program stays quick to show.
-        QString run;
-        const QTextCharFormat* runFormat = &plain;
-        auto add = [&](const QString& text, const QTextCharFormat& format) {
-            if (&format != runFormat) {
-                cursor.insertText(run, *runFormat);
-                run.clear();
-                runFormat = &format;
-            }
-            run += text;
-        };
-        for (const zx81::BasicLine& line : report.listing.lines) {
-            add(zx81::LineNumberText(line.number) + u' ', plain);
-            for (zx81::Glyph glyph : line.glyphs) {
-                const bool inverted = glyph.inverse;
-                glyph.inverse = false;
-                add(zx81::GlyphText(glyph, zx81::TextForm::Unicode),
-                    glyph.kind == zx81::Glyph::Kind::Byte ? byte
-                    : inverted                            ? inverse
-                                                          : plain);
-            }
-            add(QStringLiteral("\n"), plain);
-        }
-        cursor.insertText(run, *runFormat);
-    }
-    if (!report.failure.isEmpty())
-        cursor.insertText(QStringLiteral("Not a valid program: %1\n").arg(report.failure), plain);
-    txtListing->moveCursor(QTextCursor::Start);
 }
 
 }  // namespace viewer

@@ -1,51 +1,101 @@
 #pragma once
 
+#include "request/context.h"
 #include "ui/placement.h"
-#include "zx81/program_details.h"
+#include "viewer/listing_page.h"
 
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
+class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QThread;
 
 namespace viewer {
 
+class ListingColours;
+
 // The Program Listing window: a program file's details and its BASIC as the machine's LIST
-// shows it, inverse characters in inverse, in a fixed-pitch font. It shows the program
-// last saved or sent over the link, a file double-clicked in the File Options window or
-// one dropped on it, and copies the listing as text. Closing it only hides it.
+// shows it, in the machine's black ink on white paper, inverse characters in inverse. It
+// shows the program last saved or sent over the link, a file opened from its File menu,
+// double-clicked in the File Options window or dropped on it; it copies the listing and
+// saves it as text. Closing it only hides it.
+//
+// A hidden window does nothing for what it would show: the file it is to show is read and
+// listed when it is shown. A shown one lists the file on a thread of its own and draws it
+// when that is done, so that the link is never kept waiting for a long listing.
 class FrmListing : public QWidget {
 public:
-    explicit FrmListing(QWidget* parent = nullptr);
+    explicit FrmListing(request::FileDialogs* dialogs = nullptr,
+                        request::MessageBoxes* messages = nullptr, QWidget* parent = nullptr);
+    ~FrmListing() override;
 
-    // Reads and shows the file at path; a file that is no program shows why.
+    // The window's one way to show a file: path becomes the file shown (listed now when
+    // the window is shown, else when it is next shown) and the first of the recent files.
+    // A file that is no program shows why.
     void ShowFile(const QString& path);
     // The program a transfer has just saved or sent; a file that is not there (the
     // generated directory listing, deleted once sent) leaves the window as it was.
     void ShowTransferred(const QString& path);
 
-    // View > Program Listing: shown where place puts it, below the main window (anchor,
-    // whose moves while the window manager frames the windows place it again).
+    // View > Program Listing: shown where place puts it (anchor, whose moves while the
+    // window manager frames the windows place it again).
     void ShowBelow(const ui::Placement& place, QWidget* anchor);
 
-    // What is shown, as text: the file's name, its details and its listing (UTF-8 form).
-    const QString& text() const { return text_; }
+    // The file shown, or to be shown when the window is next shown; empty before any.
+    const QString& path() const { return path_; }
+    // What is drawn, as text: the file's name, its details and its listing (UTF-8 form).
+    const QString& text() const { return page_.copyText; }
+    // True while the file to show is not yet drawn (hidden, or being listed).
+    bool pending() const { return stale_ || building_ != nullptr; }
+
     // The Copy button and Ctrl+C: the whole listing to the clipboard.
     void Copy();
+    // File > Open... (Ctrl+O): a program file chosen in the open dialog.
+    void FileMenu_Open();
+    // File > Save as Text... and Save as ASCII Text...: the listing as "--list" writes it.
+    void FileMenu_SaveAsText(zx81::TextForm form);
+
+    // The files last shown, the newest first, at most kRecentFiles; kept by the caller
+    // between runs.
+    static constexpr int kRecentFiles = 10;
+    QStringList recentFiles() const { return recent_; }
+    void setRecentFiles(const QStringList& files);
+    // Where the open dialog starts when no file is shown yet: the default directory.
+    std::function<QString()> startDir;
 
     QPlainTextEdit* txtListing = nullptr;
+    QLabel* lblHint = nullptr;  // what the window is for, until a file is shown
     QPushButton* cmdCopy = nullptr;
+    QMenu* FileMenu = nullptr;
+    QMenu* RecentMenu = nullptr;
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
-    void Show(const QString& name, const zx81::ProgramReport& report);
+    void Show(const QString& path);
+    void Build();
+    void Apply(const ListingPage& page);
+    void FillRecentMenu();
 
-    QString text_;
+    request::FileDialogs* dialogs_ = nullptr;
+    request::MessageBoxes* messages_ = nullptr;
+    ListingColours* colours_ = nullptr;
+    QString path_;
+    ListingPage page_;
+    bool stale_ = false;           // path_ is not drawn and the window was hidden
+    QThread* building_ = nullptr;  // the listing being made, at most one at a time
+    bool buildAgain_ = false;      // path_ changed while it was being made
+    QStringList recent_;
 };
 
 }  // namespace viewer

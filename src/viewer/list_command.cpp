@@ -1,5 +1,6 @@
 #include "viewer/list_command.h"
 
+#include "viewer/listing_page.h"
 #include "viewer/read_program_file.h"
 
 #include <QFile>
@@ -105,7 +106,7 @@ int RunListCommand(const QList<QByteArray>& files, bool ascii, QIODevice& out, Q
         const QString name = ShownName(file, form);
         if (report.imageRead) {
             QString text = listed ? QStringLiteral("\n") : QString();
-            text += QStringLiteral("File: %1\n").arg(name) + zx81::ReportText(report, form);
+            text += ListingFileText(name, report, form);
             QString failure;
             if (!Write(out, text, &failure)) {
                 Write(

@@ -1,7 +1,6 @@
 #include "zx81/basic_listing.h"
 
 #include <algorithm>
-#include <array>
 
 namespace zx81 {
 

@@ -1,0 +1,81 @@
+#include "viewer/listing_page.h"
+
+#include "viewer/read_program_file.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
+namespace viewer {
+
+namespace {
+
+constexpr std::size_t kMostColourChanges = 64;  // in one line
+
+}  // namespace
+
+QString ListingFileText(const QString& name, const zx81::ProgramReport& report, zx81::TextForm form)
+{
+    return QStringLiteral("File: %1\n").arg(name) + zx81::ReportText(report, form);
+}
+
+QString MakeListingText(const QString& path, zx81::TextForm form)
+{
+    return ListingFileText(QFileInfo(path).fileName(), ReadProgramFile(path), form);
+}
+
+ListingPage MakeListingPage(const QString& path)
+{
+    const zx81::ProgramReport report = ReadProgramFile(path);
+    ListingPage page;
+    page.path = path;
+    const QString name = QFileInfo(path).fileName();
+    page.copyText = ListingFileText(name, report, zx81::TextForm::Unicode);
+
+    QString& shown = page.shown;
+    int line = 0;
+    const auto addLine = [&shown, &line](const QString& text) {
+        shown += text;
+        shown += u'\n';
+        ++line;
+    };
+    addLine(QStringLiteral("File: %1").arg(name));
+    if (report.imageRead) {
+        for (const QString& detail : zx81::DetailLines(report.details)) addLine(detail);
+        addLine(QString());
+        for (const zx81::BasicLine& basic : report.listing.lines) {
+            const std::size_t firstRun = page.runs.size();
+            QString text = zx81::LineNumberText(basic.number) + u' ';
+            for (zx81::Glyph glyph : basic.glyphs) {
+                // Inverse characters are drawn inverse rather than in the text's brackets.
+                const bool inverted = glyph.inverse;
+                glyph.inverse = false;
+                const int start = static_cast<int>(text.size());
+                text += zx81::GlyphText(glyph, zx81::TextForm::Unicode);
+                const int length = static_cast<int>(text.size()) - start;
+                if (glyph.kind != zx81::Glyph::Kind::Byte && !inverted) continue;
+                const ListingPage::Look look = glyph.kind == zx81::Glyph::Kind::Byte
+                                                   ? ListingPage::Look::Byte
+                                                   : ListingPage::Look::Inverse;
+                ListingPage::Run* last = page.runs.empty() ? nullptr : &page.runs.back();
+                if (last && last->line == line && last->look == look &&
+                    last->start + last->length == start)
+                    last->length += length;
+                else
+                    page.runs.push_back({line, start, length, look});
+            }
+            // A line of thousands of colour changes (machine code in a REM) would take the
+            // text view long to lay out: it is drawn in its text form instead, inverse
+            // characters in brackets, all in one colour.
+            if (page.runs.size() - firstRun > kMostColourChanges) {
+                page.runs.resize(firstRun);
+                text = zx81::LineText(basic, zx81::TextForm::Unicode);
+            }
+            addLine(text);
+        }
+    }
+    if (!report.failure.isEmpty())
+        addLine(QStringLiteral("Not a valid program: %1").arg(report.failure));
+    return page;
+}
+
+}  // namespace viewer

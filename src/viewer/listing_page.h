@@ -1,0 +1,38 @@
+#pragma once
+
+#include "zx81/program_details.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace viewer {
+
+// A program file as the Program Listing window shows it, made away from the window (it
+// touches no widget, so it may be made on another thread): the text to draw, with inverse
+// characters as plain characters, and where they and the bytes that are no characters
+// stand, so that the window can draw them in their colours; and the text Copy gives.
+struct ListingPage {
+    enum class Look : quint8 { Inverse, Byte };
+    struct Run {
+        int line = 0;  // in shown, counting from 0
+        int start = 0;
+        int length = 0;
+        Look look = Look::Inverse;
+    };
+    QString path;
+    QString shown;
+    std::vector<Run> runs;  // in the order of the text
+    QString copyText;       // the file's name, details and listing, inverse in brackets
+};
+
+ListingPage MakeListingPage(const QString& path);
+
+// The listing of one program file as text, as "--list" writes it: "File: " and the name
+// given, then the details and the listing in the form asked for.
+QString ListingFileText(const QString& name, const zx81::ProgramReport& report,
+                        zx81::TextForm form);
+// The same for the file at path, under its file name.
+QString MakeListingText(const QString& path, zx81::TextForm form);
+
+}  // namespace viewer
