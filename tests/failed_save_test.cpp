@@ -308,7 +308,8 @@ TEST(FailedSave, ANameLongerThanAnyPathFailsAlsoAfterASaveThatSucceeded)
     EXPECT_FALSE(t.stalled);
     ASSERT_EQ(t.rig.messages.shown.size(), 1u);
     EXPECT_EQ(t.rig.messages.shown[0].text, "Invalid Filename");
-    EXPECT_EQ(t.rig.messages.shown[0].reason, alone.t.rig.messages.shown[0].reason);
+    EXPECT_EQ(t.rig.messages.shown[0].reason,
+              QString(alone.t.rig.messages.shown[0].reason).replace(alone.t.dir(), t.dir()));
     EXPECT_EQ(t.display.programInfo(), alone.t.display.programInfo());
     EXPECT_TRUE(t.rig.dialogs.requests.empty());
     EXPECT_TRUE(t.peer.written().isEmpty());
