@@ -12,6 +12,7 @@
 #include "port/event_pump.h"
 #include "port/qt_serial_port.h"
 #include "ui/app_icon.h"
+#include "viewer/compile_command.h"
 #include "viewer/list_command.h"
 #include "zx81/listing.h"
 
@@ -198,6 +199,14 @@ void PassOnHeldMessages()
 
 int main(int argc, char** argv)
 {
+    // A compilation reads its own options and ends, without a display.
+    if (const QList<QByteArray> arguments(argv + 1, argv + argc);
+        viewer::IsCompileCommand(arguments)) {
+#ifdef Q_OS_WIN
+        JoinParentConsole();
+#endif
+        return viewer::RunCompileCommand(arguments);
+    }
     // The whole command line is read before the toolkit starts: help, the version, a
     // listing and a wrong option are answered without a display.
     const app::CommandLine commandLine = app::ReadCommandLine(QList<QByteArray>(argv, argv + argc));
