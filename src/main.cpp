@@ -152,13 +152,35 @@ void OnToolkitMessage(QtMsgType type, const QMessageLogContext& context, const Q
         heldMessages.push_back({type, QByteArray(context.category), text});
         return;
     }
-    QString reason = QStringLiteral("the windows' toolkit could not start");
+    // The reason in the window system's words: the platform's own message (the X server
+    // refused, ...), else what its library wrote itself, else what the plugin said
+    // without a category, else which plugin failed.
+    QString platformReason;
+    QString pluginReason;
+    QString otherReason;
     for (const HeldMessage& held : heldMessages) {
-        if (held.category.startsWith("qt.qpa")) {
-            reason = held.text.trimmed();
-            break;
+        const QString text = held.text.trimmed();
+        if (held.category == "qt.qpa.plugin") {
+            if (pluginReason.isEmpty()) pluginReason = text;
+        } else if (held.category.startsWith("qt.qpa")) {
+            if (platformReason.isEmpty()) platformReason = text;
+        } else if (otherReason.isEmpty() && !text.startsWith(QStringLiteral("QStandardPaths"))) {
+            otherReason = text;
         }
     }
+    QString written;
+#ifdef Q_OS_UNIX
+    if (heldOutput) {
+        std::fflush(stderr);
+        std::rewind(heldOutput);
+        char line[512];
+        if (std::fgets(line, sizeof line, heldOutput))
+            written = QString::fromLocal8Bit(line).trimmed();
+    }
+#endif
+    QString reason = QStringLiteral("the windows' toolkit could not start");
+    for (const QString& candidate : {pluginReason, otherReason, written, platformReason})
+        if (!candidate.isEmpty()) reason = candidate;
     SayOnStandardError(QStringLiteral("tolvane: no display to show the windows on (%1)\n")
                            .arg(reason)
                            .toLocal8Bit());
