@@ -1,6 +1,8 @@
 #include "viewer/compile_command.h"
 #include "app/command_line.h"
+#include "viewer/list_command.h"
 #include "zx81/program_details.h"
+#include "zx81/program_file.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -169,6 +171,72 @@ TEST(CompileCommandLine, NameIsTheCassettesOnlyWithCompile)
               (QList<QByteArray>{"tolvane", "-reverse", "--name", "tolvane2", "-style", "Fusion"}));
     EXPECT_EQ(app::ReadCommandLine({"tolvane", "--name=x"}).error,
               "--name takes its value in the next argument");
+}
+
+// A program file's BASIC lines as a load sends them: from the first line up to D_FILE on
+// the ZX81, VARS on the ZX80, read by the one reader of program files.
+QByteArray BasicArea(const QByteArray& file, zx81::ProgramKind kind)
+{
+    const zx81::ProgramReport report = zx81::ReadProgram(file, kind);
+    const zx81::ProgramImage image = zx81::ReadImage(file, kind);
+    const int start = image.layout.programStart - image.layout.start;
+    return image.image.mid(start, report.details.basicLength);
+}
+
+// The lines of a BASIC area one by one (number, length or none, text and NEWLINE).
+QList<QByteArray> AreaLines(const QByteArray& area, zx81::Machine machine)
+{
+    QList<QByteArray> lines;
+    for (qsizetype at = 0; at < area.size();) {
+        qsizetype end = at + 2;
+        if (machine == zx81::Machine::Zx81)
+            end = at + 4 +
+                  (static_cast<quint8>(area[at + 2]) | static_cast<quint8>(area[at + 3]) << 8);
+        else
+            end = area.indexOf('\x76', at + 2) + 1;
+        lines << area.mid(at, end - at);
+        at = end;
+    }
+    return lines;
+}
+
+// Every public program file listed, in both forms, and compiled again gives back its
+// BASIC lines byte for byte, hidden numbers included. Mine81's machine-code REM (line 10)
+// holds the codes of the characters PI, OR (between spaces) and >=, which LIST shows as it
+// shows those keywords: only that line comes back otherwise.
+TEST_F(CompileCommand, ListingThenCompilingGivesBackThePrograms)
+{
+    const QDir programs(QStringLiteral(TOLVANE_PROGRAMS_DIR));
+    for (const char* file : {"tetris1k.p", "tolvane80.o", "mine81.p"}) {
+        const QString name = QString::fromLatin1(file);
+        const QString path = programs.filePath(name);
+        const zx81::ProgramKind kind = *zx81::KindOfFile(name);
+        const QByteArray original = BasicArea(Read(path), kind);
+        ASSERT_FALSE(original.isEmpty()) << name.toStdString();
+        for (const bool ascii : {false, true}) {
+            SCOPED_TRACE(name.toStdString() + (ascii ? " in ASCII" : " in UTF-8"));
+            QBuffer listing;
+            listing.open(QIODevice::WriteOnly);
+            QBuffer err;
+            err.open(QIODevice::WriteOnly);
+            ASSERT_EQ(viewer::RunListCommand({QFile::encodeName(path)}, ascii, listing, err), 0);
+            const QString source = Write("listing.txt", listing.data());
+            const QString output = Path(name);
+            const Compiled run = Compile({"--compile", source, "-o", output});
+            ASSERT_EQ(run.code, 0) << run.err.toStdString();
+            const QByteArray back = BasicArea(Read(output), kind);
+            if (name != QStringLiteral("mine81.p")) {
+                EXPECT_EQ(back.toHex(), original.toHex());
+                continue;
+            }
+            const QList<QByteArray> lines = AreaLines(original, kind.machine);
+            const QList<QByteArray> backLines = AreaLines(back, kind.machine);
+            ASSERT_EQ(backLines.size(), lines.size());
+            EXPECT_EQ(backLines.mid(1), lines.mid(1));
+            // "PI", " OR " and ">=" come back as their three tokens: five codes fewer.
+            EXPECT_EQ(backLines[0].size(), lines[0].size() - 5);
+        }
+    }
 }
 
 // The program itself compiles with no display at all.
