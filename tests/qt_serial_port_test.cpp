@@ -87,6 +87,30 @@ TEST_F(QtSerialPortTest, AVanishedDeviceIsClosedWithoutAFlood)
     EXPECT_GT(passes, 10);  // the loop was not starved by an error storm
 }
 
+// A USB adapter pulled out: the toolkit's port reports a ResourceError, and goes on
+// reporting it until it is closed. The port is closed at once and the link says that the
+// device is not there; a device that is there again is opened at the next look.
+TEST_F(QtSerialPortTest, AResourceErrorClosesThePortUntilTheDeviceIsThereAgain)
+{
+    auto* serial = port.findChild<QSerialPort*>();
+    ASSERT_NE(serial, nullptr);
+    int changes = 0;
+    port.setStatusHandler([&] { ++changes; });
+
+    for (int i = 0; i < 3; ++i) emit serial->errorOccurred(QSerialPort::ResourceError);
+
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_EQ(port.linkStatus().state, port::LinkState::NotPresent);
+    EXPECT_EQ(changes, 1);  // once, however often the error comes
+    EXPECT_FALSE(port.writeByte('x'));
+
+    port.lookAgain();
+    EXPECT_TRUE(port.isOpen());
+    EXPECT_EQ(port.linkStatus().state, port::LinkState::Open);
+    ASSERT_TRUE(pty.write(QByteArray("\x20", 1)));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return port.bytesWaiting() == 1; }));
+}
+
 TEST_F(QtSerialPortTest, WaitingOnAVanishedDeviceStillWaits)
 {
     // A printer line polls the link in short waits until its idle clock runs out: with

@@ -67,6 +67,8 @@ LinkStatus Refusal(const QSerialPort& port, const QString& device)
 QtSerialPort::QtSerialPort(const QString& deviceName, QObject* parent) : QObject(parent)
 {
     status_.device = deviceName;
+    // A child, so that the toolkit's port can be found and its error path driven.
+    port_.setParent(this);
     port_.setPortName(deviceName);
     // The dispatcher runs from a queued call, never inside readyRead, so that a port
     // event can be handled nested while a transfer yields.
