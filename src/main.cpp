@@ -70,6 +70,8 @@ std::optional<int> Answer(const app::CommandLine& line)
         return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
     case app::Command::List:
         return viewer::RunListCommand(line.files, line.ascii);
+    case app::Command::Compile:
+        return viewer::RunCompileCommand(line.compile);
     case app::Command::Usage:
         std::fputs(qPrintable(app::UsageError(kProgram, line.error)), stderr);
         return 2;
@@ -150,13 +152,35 @@ void OnToolkitMessage(QtMsgType type, const QMessageLogContext& context, const Q
         heldMessages.push_back({type, QByteArray(context.category), text});
         return;
     }
-    QString reason = QStringLiteral("the windows' toolkit could not start");
+    // The reason in the window system's words: the platform's own message (the X server
+    // refused, ...), else what its library wrote itself, else what the plugin said
+    // without a category, else which plugin failed.
+    QString platformReason;
+    QString pluginReason;
+    QString otherReason;
     for (const HeldMessage& held : heldMessages) {
-        if (held.category.startsWith("qt.qpa")) {
-            reason = held.text.trimmed();
-            break;
+        const QString text = held.text.trimmed();
+        if (held.category == "qt.qpa.plugin") {
+            if (pluginReason.isEmpty()) pluginReason = text;
+        } else if (held.category.startsWith("qt.qpa")) {
+            if (platformReason.isEmpty()) platformReason = text;
+        } else if (otherReason.isEmpty() && !text.startsWith(QStringLiteral("QStandardPaths"))) {
+            otherReason = text;
         }
     }
+    QString written;
+#ifdef Q_OS_UNIX
+    if (heldOutput) {
+        std::fflush(stderr);
+        std::rewind(heldOutput);
+        char line[512];
+        if (std::fgets(line, sizeof line, heldOutput))
+            written = QString::fromLocal8Bit(line).trimmed();
+    }
+#endif
+    QString reason = QStringLiteral("the windows' toolkit could not start");
+    for (const QString& candidate : {pluginReason, otherReason, written, platformReason})
+        if (!candidate.isEmpty()) reason = candidate;
     SayOnStandardError(QStringLiteral("tolvane: no display to show the windows on (%1)\n")
                            .arg(reason)
                            .toLocal8Bit());
@@ -177,16 +201,8 @@ void PassOnHeldMessages()
 
 int main(int argc, char** argv)
 {
-    // A compilation reads its own options and ends, without a display.
-    if (const QList<QByteArray> arguments(argv + 1, argv + argc);
-        viewer::IsCompileCommand(arguments)) {
-#ifdef Q_OS_WIN
-        JoinParentConsole();
-#endif
-        return viewer::RunCompileCommand(arguments);
-    }
     // The whole command line is read before the toolkit starts: help, the version, a
-    // listing and a wrong option are answered without a display.
+    // listing, a compilation and a wrong option are answered without a display.
     const app::CommandLine commandLine = app::ReadCommandLine(QList<QByteArray>(argv, argv + argc));
     if (const std::optional<int> answered = Answer(commandLine)) return *answered;
 
