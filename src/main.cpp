@@ -70,6 +70,8 @@ std::optional<int> Answer(const app::CommandLine& line)
         return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
     case app::Command::List:
         return viewer::RunListCommand(line.files, line.ascii);
+    case app::Command::Compile:
+        return viewer::RunCompileCommand(line.compile);
     case app::Command::Usage:
         std::fputs(qPrintable(app::UsageError(kProgram, line.error)), stderr);
         return 2;
@@ -199,16 +201,8 @@ void PassOnHeldMessages()
 
 int main(int argc, char** argv)
 {
-    // A compilation reads its own options and ends, without a display.
-    if (const QList<QByteArray> arguments(argv + 1, argv + argc);
-        viewer::IsCompileCommand(arguments)) {
-#ifdef Q_OS_WIN
-        JoinParentConsole();
-#endif
-        return viewer::RunCompileCommand(arguments);
-    }
     // The whole command line is read before the toolkit starts: help, the version, a
-    // listing and a wrong option are answered without a display.
+    // listing, a compilation and a wrong option are answered without a display.
     const app::CommandLine commandLine = app::ReadCommandLine(QList<QByteArray>(argv, argv + argc));
     if (const std::optional<int> answered = Answer(commandLine)) return *answered;
 

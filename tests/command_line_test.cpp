@@ -119,7 +119,9 @@ TEST(CommandLine, HelpAndVersionAnswerOnTheTerminalAndEnd)
     const Ended help = RunToEnd({"--help"});
     EXPECT_EQ(help.exitStatus, QProcess::NormalExit);
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.out.contains("--port <device>")) << help.out.toStdString();
+    for (const char* option : {"--port <device>", "--compile <source>", "-o, --output <file>",
+                               "--name <name>", "--run <line>", "--compile SOURCE -o OUTPUT"})
+        EXPECT_TRUE(help.out.contains(option)) << option << "\n" << help.out.toStdString();
     EXPECT_FALSE(help.out.contains("-stylesheet"));
     // --help-all adds the toolkit's options.
     const Ended all = RunToEnd({"--help-all"});

@@ -1,4 +1,5 @@
 #include "viewer/compile_command.h"
+#include "app/command_line.h"
 #include "zx81/program_details.h"
 
 #include <QBuffer>
@@ -29,14 +30,21 @@ protected:
         return file.fileName();
     }
 
-    Compiled Compile(const QStringList& arguments) const
+    // The arguments read as the program reads its command line, then compiled.
+    static Compiled Compile(const QStringList& arguments)
     {
-        QList<QByteArray> list;
+        QList<QByteArray> list{"tolvane"};
         for (const QString& argument : arguments) list << QFile::encodeName(argument);
+        const app::CommandLine line = app::ReadCommandLine(list);
+        Compiled run;
+        if (line.command != app::Command::Compile) {
+            run.code = line.command == app::Command::Usage ? 2 : -1;
+            run.err = line.error;
+            return run;
+        }
         QBuffer err;
         err.open(QIODevice::WriteOnly);
-        Compiled run;
-        run.code = viewer::RunCompileCommand(list, err);
+        run.code = viewer::RunCompileCommand(line.compile, err);
         run.err = QString::fromUtf8(err.data());
         return run;
     }
@@ -106,19 +114,30 @@ TEST_F(CompileCommand, SaysWhatItPutInOrder)
     EXPECT_EQ(zx81::LineText(report.listing.lines[0], zx81::TextForm::Ascii), "  10 REM ");
 }
 
-TEST_F(CompileCommand, WrongArgumentsEndWithStatus2)
+TEST_F(CompileCommand, WrongArgumentsAreUsageErrors)
 {
     const QString source = Write("s.txt", kSource);
     const struct {
         QStringList arguments;
         const char* says;
     } cases[] = {
-        {{"--compile", source}, "needs an output file"},
+        {{"--compile", source}, "--compile needs an output file: -o OUTPUT"},
+        {{"--compile"}, "--compile needs a source"},
         {{"--compile", source, "-o", Path("x.txt")}, "the output's extension names the machine"},
         {{"--compile", source, "-o", Path("x.o"), "--run", "10"}, "--run is for ZX81 programs"},
-        {{"--compile", source, "-o", Path("x.p"), "--run", "ten"}, "--run needs a line number"},
+        {{"--compile", source, "-o", Path("x.80"), "--name", "A"}, "--name is for ZX81 programs"},
+        {{"--compile", source, "-o", Path("x.p"), "--run", "ten"},
+         "--run needs a line number from 0 to 16383, not ten"},
+        {{"--compile", source, "-o", Path("x.p"), "--run", "16384"}, "--run needs a line number"},
         {{"--compile", source, "-o", Path("x.p"), "--list"},
          "--list cannot be used with --compile"},
+        {{"--compile", source, "-o", Path("x.p"), "--ascii"},
+         "--ascii cannot be used with --compile"},
+        {{"--compile", source, "-o", Path("x.p"), "--port", "/dev/x"},
+         "--port cannot be used with --compile"},
+        {{"--compile", source, "-o", Path("x.p"), "other.txt"}, "other.txt is one more"},
+        {{"-o", Path("x.p")}, "--output is used only with --compile"},
+        {{"--run", "10"}, "--run is used only with --compile"},
     };
     for (const auto& c : cases) {
         const Compiled run = Compile(c.arguments);
@@ -129,6 +148,27 @@ TEST_F(CompileCommand, WrongArgumentsEndWithStatus2)
     EXPECT_EQ(Compile({"--compile", Path("missing.txt"), "-o", Path("x.p")}).code, 1);
     EXPECT_EQ(Compile({"--compile", Write("none.txt", "no lines\n"), "-o", Path("x.p")}).code, 1);
     EXPECT_FALSE(QFile::exists(Path("x.p")));
+}
+
+// --name is the cassette name with --compile and the toolkit's -name (the X11 instance
+// name) without it, handed on where it was written.
+TEST(CompileCommandLine, NameIsTheCassettesOnlyWithCompile)
+{
+    const app::CommandLine compile = app::ReadCommandLine(
+        {"tolvane", "--name", "FIRST", "--compile=a.txt", "--output=b.p81", "--name=GAME"});
+    EXPECT_EQ(compile.command, app::Command::Compile) << compile.error.toStdString();
+    EXPECT_EQ(compile.compile.source, "a.txt");
+    EXPECT_EQ(compile.compile.output, "b.p81");
+    EXPECT_EQ(compile.compile.name, QStringLiteral("GAME"));
+    EXPECT_EQ(compile.toolkitArguments, QList<QByteArray>{"tolvane"});
+
+    const app::CommandLine run =
+        app::ReadCommandLine({"tolvane", "-reverse", "--name", "tolvane2", "-style", "Fusion"});
+    EXPECT_EQ(run.command, app::Command::Run) << run.error.toStdString();
+    EXPECT_EQ(run.toolkitArguments,
+              (QList<QByteArray>{"tolvane", "-reverse", "--name", "tolvane2", "-style", "Fusion"}));
+    EXPECT_EQ(app::ReadCommandLine({"tolvane", "--name=x"}).error,
+              "--name takes its value in the next argument");
 }
 
 // The program itself compiles with no display at all.
@@ -144,6 +184,14 @@ TEST_F(CompileCommand, TheProgramCompilesWithoutADisplay)
     ASSERT_TRUE(program.waitForFinished(30000));
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
     EXPECT_TRUE(QFile::exists(Path("HELLO.P")));
+    // A wrong one is a usage error, as with every other option.
+    program.start(TOLVANE_PROGRAM, {"--compile", source, "-o", Path("HELLO.TXT")});
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitCode(), 2);
+    const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_TRUE(err.contains("the output's extension names the machine")) << err.toStdString();
+    EXPECT_TRUE(err.contains("--compile SOURCE -o OUTPUT")) << err.toStdString();
+    EXPECT_FALSE(QFile::exists(Path("HELLO.TXT")));
 }
 
 }  // namespace

@@ -20,63 +20,6 @@ namespace {
 // A source for a 16K machine is far shorter: a longer file is no such source.
 constexpr qint64 kLongestSource = 4 * 1024 * 1024;
 
-const QByteArray kCompileOption = "--compile";
-
-struct CompileArguments {
-    QByteArray source;
-    QByteArray output;
-    std::optional<QString> name;
-    std::optional<int> runLine;
-    QString error;  // wrong arguments
-};
-
-CompileArguments ReadArguments(const QList<QByteArray>& arguments)
-{
-    CompileArguments read;
-    auto fail = [&read](const QString& error) {
-        if (read.error.isEmpty()) read.error = error;
-    };
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QByteArray& argument = arguments[i];
-        QByteArray option = argument;
-        std::optional<QByteArray> joined;
-        if (argument.startsWith("--") && argument.contains('=')) {
-            option = argument.left(argument.indexOf('='));
-            joined = argument.mid(argument.indexOf('=') + 1);
-        }
-        auto value = [&]() -> QByteArray {
-            if (joined) return *joined;
-            if (i + 1 < arguments.size()) return arguments[++i];
-            fail(QStringLiteral("%1 needs a value").arg(QString::fromLocal8Bit(option)));
-            return {};
-        };
-        if (option == kCompileOption) {
-            read.source = value();
-        } else if (option == "-o" || option == "--output") {
-            read.output = value();
-        } else if (option == "--name") {
-            read.name = QString::fromLocal8Bit(value());
-        } else if (option == "--run") {
-            bool ok = false;
-            const QByteArray line = value();
-            read.runLine = line.toInt(&ok);
-            if (!ok || *read.runLine < zx81::kLowestLine || *read.runLine > zx81::kHighestLine)
-                fail(QStringLiteral("--run needs a line number from %1 to %2, not %3")
-                         .arg(zx81::kLowestLine)
-                         .arg(zx81::kHighestLine)
-                         .arg(QString::fromLocal8Bit(line)));
-        } else if (option == "--ascii") {
-            // The source may be in either of the listing's forms; both are read.
-        } else {
-            fail(QStringLiteral("%1 cannot be used with --compile")
-                     .arg(QString::fromLocal8Bit(argument)));
-        }
-    }
-    if (read.source.isEmpty()) fail(QStringLiteral("--compile needs a source file"));
-    if (read.output.isEmpty()) fail(QStringLiteral("--compile needs an output file: -o OUTPUT"));
-    return read;
-}
-
 bool Say(QIODevice& err, const QString& text)
 {
     const QByteArray bytes = (QStringLiteral("tolvane: ") + text + u'\n').toUtf8();
@@ -95,41 +38,34 @@ std::optional<QString> SourceText(const QByteArray& bytes)
 
 }  // namespace
 
-bool IsCompileCommand(const QList<QByteArray>& arguments)
+std::optional<QString> CompileUsageFault(const CompileRequest& request)
 {
-    for (const QByteArray& argument : arguments) {
-        if (argument == "--") return false;
-        if (argument == kCompileOption || argument.startsWith(kCompileOption + '=')) return true;
-    }
-    return false;
+    const std::optional<zx81::ProgramKind> kind =
+        zx81::KindOfFile(QFile::decodeName(request.output));
+    if (!kind)
+        return QStringLiteral(
+                   "%1: the output's extension names the machine: .P81, .P or .81 "
+                   "for the ZX81, .P80, .O or .80 for the ZX80")
+            .arg(ShownName(request.output, zx81::TextForm::Unicode));
+    if (kind->machine == zx81::Machine::Zx80 && (request.name || request.runLine))
+        return QStringLiteral(
+                   "%1 is for ZX81 programs: the ZX80 saves no name and starts no "
+                   "program by itself")
+            .arg(request.name ? QStringLiteral("--name") : QStringLiteral("--run"));
+    return std::nullopt;
 }
 
-int RunCompileCommand(const QList<QByteArray>& arguments, QIODevice& err)
+int RunCompileCommand(const CompileRequest& args, QIODevice& err)
 {
-    const CompileArguments args = ReadArguments(arguments);
-    if (!args.error.isEmpty()) {
-        Say(err, args.error);
-        Say(err, QStringLiteral("usage: tolvane --compile SOURCE -o OUTPUT [--name NAME] "
-                                "[--run LINE]"));
+    if (const std::optional<QString> fault = CompileUsageFault(args)) {
+        Say(err, *fault);
         return 2;
     }
     const QString sourceName = ShownName(args.source, zx81::TextForm::Unicode);
     const QString outputName = ShownName(args.output, zx81::TextForm::Unicode);
     const QString outputPath = QFile::decodeName(args.output);
     const std::optional<zx81::ProgramKind> kind = zx81::KindOfFile(outputPath);
-    if (!kind) {
-        Say(err, QStringLiteral("%1: the output's extension names the machine: .P81, .P or .81 "
-                                "for the ZX81, .P80, .O or .80 for the ZX80")
-                     .arg(outputName));
-        return 2;
-    }
     const bool zx81 = kind->machine == zx81::Machine::Zx81;
-    if (!zx81 && (args.name || args.runLine)) {
-        Say(err, QStringLiteral("%1 is for ZX81 programs: the ZX80 saves no name and starts no "
-                                "program by itself")
-                     .arg(args.name ? QStringLiteral("--name") : QStringLiteral("--run")));
-        return 2;
-    }
 
     const QString sourcePath = QFile::decodeName(args.source);
     QString readError;
@@ -208,11 +144,11 @@ int RunCompileCommand(const QList<QByteArray>& arguments, QIODevice& err)
     return 0;
 }
 
-int RunCompileCommand(const QList<QByteArray>& arguments)
+int RunCompileCommand(const CompileRequest& request)
 {
     QFile err;
     err.open(fileno(stderr), QIODevice::WriteOnly | QIODevice::Unbuffered);
-    return RunCompileCommand(arguments, err);
+    return RunCompileCommand(request, err);
 }
 
 }  // namespace viewer

@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 #include <QIODevice>
-#include <QList>
+#include <QString>
 
 #include <optional>
 
@@ -11,17 +11,25 @@
 // and ends the program there, without a display.
 namespace viewer {
 
-// Whether the arguments (after the program's name) ask for a compilation: a --compile
-// before any "--".
-bool IsCompileCommand(const QList<QByteArray>& arguments);
+struct CompileRequest {
+    QByteArray source;  // the paths as given, in the system's bytes
+    QByteArray output;
+    std::optional<QString> name;  // --name: a .P81's cassette name
+    std::optional<int> runLine;   // --run: the ZX81 line a LOAD starts at
+};
 
-// Compiles as the arguments ask; what is wrong, and the notes on lines put in order or
-// replaced, go to err. The exit code: 0 when the file was written, 1 when the source could
-// not be read or compiled or the file not written (an old file of that name is then left
-// as it was), 2 for wrong arguments.
-int RunCompileCommand(const QList<QByteArray>& arguments, QIODevice& err);
+// What makes the request wrong on its face, as the command line's usage error says it (an
+// output whose extension names no machine, --name or --run for a ZX80); nothing when it
+// can be tried.
+std::optional<QString> CompileUsageFault(const CompileRequest& request);
+
+// Compiles as asked; what is wrong, and the notes on lines put in order or replaced, go to
+// err. The exit code: 0 when the file was written, 1 when the source could not be read or
+// compiled or the file not written (an old file of that name is then left as it was), 2
+// for a request that CompileUsageFault refuses.
+int RunCompileCommand(const CompileRequest& request, QIODevice& err);
 
 // The same with standard error.
-int RunCompileCommand(const QList<QByteArray>& arguments);
+int RunCompileCommand(const CompileRequest& request);
 
 }  // namespace viewer
