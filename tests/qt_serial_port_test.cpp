@@ -47,13 +47,15 @@ TEST_F(QtSerialPortTest, CarriesEveryByteValueBothWaysThoughDtrIsRefused)
     EXPECT_EQ(received, AllByteValues());
     EXPECT_GT(events, 0);
 
-    for (char byte : AllByteValues()) ASSERT_TRUE(port.writeByte(byte));
+    // Written bytes go to the device in groups; the last few, which fill no group, too.
+    const QByteArray out = AllByteValues() + "end";
+    for (char byte : out) ASSERT_TRUE(port.writeByte(byte));
     QByteArray sent;
     ProcessEventsUntil([&] {
-        sent += pty.read(256 - sent.size(), 5);
-        return sent.size() >= 256;
+        sent += pty.read(out.size() - sent.size(), 5);
+        return sent.size() >= out.size();
     });
-    EXPECT_EQ(sent, AllByteValues());
+    EXPECT_EQ(sent, out);
 }
 
 TEST_F(QtSerialPortTest, WaitForInputReturnsOnceAByteArrives)
