@@ -181,10 +181,10 @@ TEST(Placement, TheWindowsStandOnTheScreenBesideTheMainWindow)
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write((dir.path() + "/\r\n 0 \r\nTrue\r\nTrue\r\nP81\r\nP80\r\n").toUtf8());
     ini.close();
-    app::FrmMain window(
-        app::Services{peer, dialogs, messages, dir.path(), dir.filePath("Tolvane.ini"),
-                      [] { ProcessEvents(); }, [] { return std::chrono::milliseconds(1'000'000); }, [] {}},
-        app::CommandTable());
+    app::FrmMain window(app::Services{peer, dialogs, messages, dir.path(),
+                                      dir.filePath("Tolvane.ini"), [] { ProcessEvents(); },
+                                      [] { return std::chrono::milliseconds(1'000'000); }, [] {}},
+                        app::CommandTable());
     window.Form_Load();
     window.OptionsMenu_Listing_Click();
     ProcessEventsUntil([] { return false; }, 200);  // the frames as the platform gives them

@@ -66,7 +66,7 @@ protected:
         const QRect area = QRectF(QPointF(event->rect().topLeft()) / pixelsPerDot,
                                   QSizeF(event->rect().size()) / pixelsPerDot)
                                .toAlignedRect();
-        const qint64 top = std::llround(form_.pictureTop() / double{kTwipsPerPixel});
+        const qint64 top = std::llround(static_cast<double>(form_.pictureTop()) / kTwipsPerPixel);
         const qint64 first = std::max<qint64>(area.top() - top, 0);
         const qint64 last = std::min<qint64>(area.bottom() + 1 - top, picture->height());
         if (last <= first) return;
@@ -179,8 +179,8 @@ std::optional<QString> FrmPrintout::LoadPrintout()
     const QSignalBlocker quiet(VScroll1);
     VScroll1->setMinimum(0);
     VScroll1->setMaximum(static_cast<int>(maximum));
-    VScroll1->setSingleStep(RoundHalfEven(maximum / 20.0 + 1));
-    VScroll1->setPageStep(RoundHalfEven(maximum / 5.0 + 1));
+    VScroll1->setSingleStep(RoundHalfEven(static_cast<double>(maximum) / 20.0 + 1));
+    VScroll1->setPageStep(RoundHalfEven(static_cast<double>(maximum) / 5.0 + 1));
     if (pictureHeight_ < kFrameHeight) {
         VScroll1->setValue(0);
         VScroll1->setEnabled(false);
