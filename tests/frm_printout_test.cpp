@@ -369,7 +369,7 @@ TEST(FrmPrintout, ControlsStandAtTheirPlaces)
 TEST(FrmPrintout, HiddenItKeepsFollowingThePrintout)
 {
     WindowRig rig;
-    rig.window.ShowBeside([](const QSize& own) { return QPoint(500 - own.width(), 100); });
+    rig.window.ShowBeside([](const QSize& own) { return QRect(QPoint(500 - own.width(), 100), own); });
     FrmPrintout& form = rig.window.form();
     form.cmdHide->click();
     EXPECT_FALSE(form.isVisible());
@@ -385,7 +385,7 @@ TEST(FrmPrintout, HiddenItKeepsFollowingThePrintout)
 TEST(FrmPrintout, TheCloseBoxDiscardsTheWindowAndTheNextUseLoadsItAgain)
 {
     WindowRig rig;
-    rig.window.ShowBeside([](const QSize& own) { return QPoint(500 - own.width(), 100); });
+    rig.window.ShowBeside([](const QSize& own) { return QRect(QPoint(500 - own.width(), 100), own); });
     QTest::mousePress(rig.window.form().cmdFeed, Qt::LeftButton);  // held when closed
     ASSERT_TRUE(rig.window.form().close());
     EXPECT_EQ(rig.window.loaded(), nullptr);
