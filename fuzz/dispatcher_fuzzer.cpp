@@ -171,8 +171,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // stream is dry: a quiet link then runs out of time at once.
         [&] { return dry() ? now += std::chrono::seconds(1) : now; }, QString()};
     context.serveEvents = pass;
-    // A dropped save waits this long for a silent line; the tests' own pause keeps runs short.
-    context.failedSaveSilence = kTestSaveSilence;
     // Every request the dispatcher starts, counted.
     int requests = 0;
     request::Handlers handlers = app::CommandTable();

@@ -3,6 +3,7 @@
 #include "app/end_signals.h"
 #include "app/frm_about.h"
 #include "app/frm_main.h"
+#include "app/platform_choice.h"
 #include "app/port_choice.h"
 #include "app/qt_dialogs.h"
 #include "app/single_instance.h"
@@ -129,6 +130,8 @@ int main(int argc, char** argv)
 
     // The toolkit sees only its own options; the files stay Tolvane's.
     QList<QByteArray> toolkitArguments = commandLine.toolkitArguments;
+    if (const auto platform = app::PlatformToAsk(commandLine, app::SessionFromEnvironment()))
+        toolkitArguments << "-platform" << platform->toLocal8Bit();
     std::vector<char*> toolkitArgv;
     for (QByteArray& argument : toolkitArguments) toolkitArgv.push_back(argument.data());
     toolkitArgv.push_back(nullptr);

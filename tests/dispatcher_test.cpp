@@ -349,9 +349,8 @@ INSTANTIATE_TEST_SUITE_P(Pacing, DispatcherTest,
                          ::testing::Values(SimulatedPeer::Pacing::Instant,
                                            SimulatedPeer::Pacing::OneByteAtATime),
                          [](const auto& info) {
-                             return info.param == SimulatedPeer::Pacing::Instant
-                                        ? "Instant"
-                                        : "OneByteAtATime";
+                             return info.param == SimulatedPeer::Pacing::Instant ? "Instant"
+                                                                                 : "OneByteAtATime";
                          });
 
 }  // namespace

@@ -84,6 +84,43 @@ TEST_F(MainWindowTest, StartUpPassesOverASettingsFileOrPrintoutThatIsAFifo)
     EXPECT_FALSE(QFileInfo(iniPath()).isFile());
 }
 
+// A printout that cannot be shown puts up no box at start-up: the link opens as always
+// and the last-transfer line names the file and says why.
+TEST_F(MainWindowTest, StartUpOpensTheLinkAndTellsOfAPrintoutItCannotShow)
+{
+    const QString printout = dir.filePath("PrintOut.bmp");
+    const struct {
+        const char* what;
+        std::function<bool()> place;
+    } cases[] = {
+        {"empty", [&] { return QFile(printout).open(QIODevice::WriteOnly); }},
+        {"not a picture",
+         [&] {
+             WriteFile(printout, QByteArray(100, 'x'));
+             return true;
+         }},
+        {"a FIFO", [&] { return PlaceFifo(printout); }},
+        {"a folder", [&] { return QDir(dir.path()).mkdir("PrintOut.bmp"); }},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(printout);
+        QDir(dir.path()).rmdir("PrintOut.bmp");
+        if (!c.place()) continue;
+        messages.shown.clear();
+        const int opens = peer.opens();
+
+        auto window = Start();
+
+        EXPECT_TRUE(messages.shown.empty()) << c.what;
+        EXPECT_EQ(peer.opens(), opens + 1) << c.what;
+        EXPECT_TRUE(peer.dtr()) << c.what;
+        const QString line = window->display().outcome();
+        EXPECT_TRUE(line.contains(QDir::toNativeSeparators(printout)))
+            << c.what << ": " << line.toStdString();
+        EXPECT_EQ(window->frmPrintout().form().problem(), line) << c.what;
+    }
+}
+
 TEST_F(MainWindowTest, ExitWritesWhatTheNextStartRestores)
 {
     QTemporaryDir games;

@@ -404,36 +404,60 @@ TEST(FrmPrintout, TheCloseBoxDiscardsTheWindowAndTheNextUseLoadsItAgain)
     EXPECT_EQ(rig.lines(), 37);
 }
 
-TEST(FrmPrintout, APrintoutThatHoldsNoPictureIsReportedAndTheWindowGoesOn)
+// A printout the window cannot show blocks nothing: no box, not at start-up nor after a
+// line; the picture area and the main window's last-transfer line say why, naming the file.
+TEST(FrmPrintout, APrintoutThatCannotBeShownIsToldWhereItBlocksNothing)
 {
-    WindowRig rig;
-    FrmPrintout& form = rig.window.form();
-    rig.writePrintout("not a picture at all, but long enough to have a height field");
-
-    rig.window.LoadPrintout();
-
-    ASSERT_EQ(rig.messages.shown.size(), 1u);
-    EXPECT_EQ(rig.messages.shown[0].title, "Tolvane");
-    EXPECT_EQ(rig.messages.shown[0].text, "Invalid picture");
-    EXPECT_EQ(form.pictureHeight(), 15);
-}
-
-// The window reads the printout as it loads, hidden too: a FIFO or a device in the
-// printout's place is reported at once.
-TEST(FrmPrintout, APrintoutThatIsNoRegularFileIsReportedAtOnce)
-{
-    for (const char* kind : {"fifo", "/dev/zero"}) {
+    enum class Kind { Empty, NoPicture, Fifo, Folder, Device };
+    const struct {
+        const char* what;
+        Kind kind;
+        const char* reason;
+    } cases[] = {
+        {"an empty file", Kind::Empty, "empty"},
+        {"a file that holds no picture", Kind::NoPicture, "no picture"},
+        {"a FIFO", Kind::Fifo, "Not a regular file"},
+        {"a folder", Kind::Folder, "directory"},
+        {"a link to a device", Kind::Device, "Not a regular file"},
+    };
+    for (const auto& c : cases) {
         WindowRig rig;
-        if (QString(kind) == "fifo") {
+        switch (c.kind) {
+        case Kind::Empty:
+            rig.writePrintout({});
+            break;
+        case Kind::NoPicture:
+            rig.writePrintout("not a picture at all, but long enough to have a height field");
+            break;
+        case Kind::Fifo:
             if (!PlaceFifo(rig.printoutPath())) continue;
-        } else {
-            ASSERT_TRUE(QFile::link(kind, rig.printoutPath()));
+            break;
+        case Kind::Folder:
+            ASSERT_TRUE(QDir(rig.dir.path()).mkdir("PrintOut.bmp"));
+            break;
+        case Kind::Device:
+            ASSERT_TRUE(QFile::link("/dev/zero", rig.printoutPath()));
+            break;
         }
 
-        rig.window.form();  // its load reads the printout
+        FrmPrintout& form = rig.window.form();  // its load steps read the printout
 
-        ASSERT_EQ(rig.messages.shown.size(), 1u) << kind;
-        EXPECT_EQ(rig.messages.shown[0].title, "Tolvane") << kind;
-        EXPECT_EQ(rig.messages.shown[0].text, "Not a regular file") << kind;
+        EXPECT_TRUE(rig.messages.shown.empty()) << c.what;
+        EXPECT_TRUE(form.problem().contains(QDir::toNativeSeparators(rig.printoutPath())))
+            << c.what << ": " << form.problem().toStdString();
+        EXPECT_TRUE(form.problem().contains(c.reason))
+            << c.what << ": " << form.problem().toStdString();
+        EXPECT_EQ(rig.display.outcome(), form.problem()) << c.what;
+        EXPECT_FALSE(form.picture()) << c.what;
+        EXPECT_EQ(form.pictureHeight(), 15) << c.what;
+
+        // A picture put in its place is shown, and the reason is gone.
+        if (c.kind == Kind::Empty || c.kind == Kind::NoPicture) {
+            rig.writePrintout(BlankPrintout(3));
+            rig.window.LoadPrintout();
+            EXPECT_TRUE(form.problem().isEmpty()) << c.what;
+            EXPECT_EQ(form.pictureHeight(), 3 * 8 * 15) << c.what;
+            EXPECT_TRUE(rig.messages.shown.empty()) << c.what;
+        }
     }
 }

@@ -136,7 +136,8 @@ def check_metadata(source):
     for item in ("--port DEVICE", "--list FILE", "--ascii", "--help", "--help-all", "--version",
                  "EXIT STATUS", "ASCII form",
                  "Tolvane.ini", "Tolvane-port.ini", "PrintOut.bmp", "Tolvane.bin",
-                 "Directory_Listing", "dialout", "~/.config/Tolvane/"):
+                 "Directory_Listing", "dialout", "~/.config/Tolvane/", "trash",
+                 "/usr/share/tolvane/", "~/.local/share/tolvane/", "WAYLAND"):
         assert item in page, item
 
 

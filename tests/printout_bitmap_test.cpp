@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -202,25 +204,38 @@ TEST(AddToBitmap, FollowsTheDefaultDirectoryAndAnyLetterCaseOfTheFileName)
     EXPECT_EQ(QImage(other.filePath("printout.bmp"), "BMP").height(), 24);
 }
 
+// A full disk refuses a line: the box names the printout and says the line was not added;
+// the printout keeps its earlier lines, on the disk and as the printer keeps it, so that
+// the next line, once there is room, goes right below them.
 TEST(AddToBitmap, AFailedWriteKeepsTheOldPrintoutAndShowsWhy)
 {
     PrintoutRig rig;
     const QByteArray old = BlankPrintout(2);
     rig.writePrintout(old);
+    printer::AddToBitmap(rig.context, Line({{5, 5}}));  // kept from here on
+    const QByteArray before = rig.printoutBytes();
+    ASSERT_EQ(before, *printer::PrintoutWithLine(old, Line({{5, 5}})));
 
     {
-        // A disk that takes no more than 600 bytes per file: the new printout needs 830.
-        const FileSizeLimit full(600);
+        // A disk that takes no more than 1000 bytes per file: the new printout needs 1086.
+        const FileSizeLimit full(1000);
         ASSERT_TRUE(full.active());
         printer::AddToBitmap(rig.context, Line({{0, 255}}));
     }
 
-    EXPECT_EQ(rig.printoutBytes(), old);
+    EXPECT_EQ(rig.printoutBytes(), before);
     EXPECT_EQ(QDir(rig.dir.path()).entryList(QDir::Files), QStringList{"PrintOut.bmp"});
     ASSERT_EQ(rig.messages.shown.size(), 1u);
     EXPECT_EQ(rig.messages.shown[0].title, "Tolvane");
-    EXPECT_FALSE(rig.messages.shown[0].text.isEmpty());
-    EXPECT_EQ(rig.printoutLoads, 0);
+    const QString text = rig.messages.shown[0].text;
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(rig.printoutPath()))) << text.toStdString();
+    EXPECT_TRUE(text.contains("not added")) << text.toStdString();
+    EXPECT_TRUE(text.contains(qt_error_string(EFBIG)) || text.contains(qt_error_string(ENOSPC)))
+        << text.toStdString();
+    EXPECT_EQ(rig.printoutLoads, 1);
+
+    printer::AddToBitmap(rig.context, Line({{7, 7}}));
+    EXPECT_EQ(rig.printoutBytes(), *printer::PrintoutWithLine(before, Line({{7, 7}})));
 }
 
 TEST(AddToBitmap, UnreadableOrOverfullPrintoutsAreReportedAndLeftAsTheyWere)
@@ -240,7 +255,7 @@ TEST(AddToBitmap, UnreadableOrOverfullPrintoutsAreReportedAndLeftAsTheyWere)
         rig.writePrintout(full);
         printer::AddToBitmap(rig.context, Line());
         ASSERT_EQ(rig.messages.shown.size(), 1u);
-        EXPECT_EQ(rig.messages.shown[0].text, "Overflow");
+        EXPECT_TRUE(rig.messages.shown[0].text.contains("not added"));
         EXPECT_EQ(rig.printoutBytes(), full);
         EXPECT_EQ(rig.printoutLoads, 0);
     }
@@ -296,4 +311,47 @@ TEST(AddToBitmap, ALinkIsReplacedAndASpecialFileRefused)
             EXPECT_EQ(rig.printoutLoads, 0) << c.what;
         }
     }
+}
+
+// The printer keeps the printout between lines and reads the file again only when it is
+// not as the printer left it (its size or modification time differ) or the default
+// directory has moved: a file put back behind its back with its size and time unchanged
+// is not read, and the next line goes on from what the printer holds.
+TEST(AddToBitmap, LinesGoOnFromThePrintoutKeptUntilTheFileOrTheDirectoryChanges)
+{
+    PrintoutRig rig;
+    const QByteArray old = BlankPrintout(2);
+    rig.writePrintout(old);
+    printer::AddToBitmap(rig.context, Line({{1, 1}}));
+    const QByteArray first = *printer::PrintoutWithLine(old, Line({{1, 1}}));
+    ASSERT_EQ(rig.printoutBytes(), first);
+
+    const auto putBehindItsBack = [&](const QByteArray& bytes) {
+        QFile file(rig.printoutPath());
+        const QDateTime time = QFileInfo(file).lastModified();
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+        ASSERT_TRUE(file.flush());
+        ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+    };
+
+    QByteArray same = first;
+    same[100] = char(0x55);  // the same size, the same time
+    putBehindItsBack(same);
+    printer::AddToBitmap(rig.context, Line({{2, 2}}));
+    const QByteArray second = *printer::PrintoutWithLine(first, Line({{2, 2}}));
+    EXPECT_EQ(rig.printoutBytes(), second);
+
+    const QByteArray theirs = BlankPrintout(5);  // another size: read again
+    putBehindItsBack(theirs);
+    printer::AddToBitmap(rig.context, Line({{3, 3}}));
+    EXPECT_EQ(rig.printoutBytes(), *printer::PrintoutWithLine(theirs, Line({{3, 3}})));
+
+    QTemporaryDir other;
+    WriteFile(other.filePath("PrintOut.bmp"), old);
+    rig.settings.DefaultPath = other.path() + QDir::separator();
+    printer::AddToBitmap(rig.context, Line({{4, 4}}));
+    EXPECT_EQ(ReadFile(other.filePath("PrintOut.bmp")),
+              *printer::PrintoutWithLine(old, Line({{4, 4}})));
+    EXPECT_TRUE(rig.messages.shown.empty());
 }

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -125,6 +127,32 @@ TEST(QtDialogs, AChosenFilterGivesItsExtension)
     };
     for (const auto& [filter, suffix] : cases)
         EXPECT_EQ(app::FilterSuffix(filter), suffix) << filter;
+}
+
+// An error box is narrow for its short text; the reason under it names a path, which must
+// keep to a line rather than break into a column of a few letters.
+TEST(QtDialogs, AnErrorBoxGivesItsReasonRoomForAPath)
+{
+    const QString path = "/home/ann/zx/games/of/the/eighties/";
+    const QString reason = path + " cannot be written (No such file or directory)";
+    int room = -1;
+    int pathWidth = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        for (QLabel* label : box->findChildren<QLabel*>()) {
+            if (label->text() != reason) continue;
+            room = label->width();
+            pathWidth = label->fontMetrics().horizontalAdvance(path);
+        }
+        box->accept();
+    });
+    app::QtMessageBoxes boxes;
+
+    boxes.showWithReason("Error", "Invalid Filename", reason);
+
+    ASSERT_GE(room, 0) << "no box showed the reason";
+    EXPECT_GE(room, pathWidth);
 }
 
 }  // namespace

@@ -171,6 +171,9 @@ TEST(ZX81Save, PcFilePathNameWritesIntoItsDirectoryAndStoresTheWholeName)
     EXPECT_EQ(name.size(), 12);
     EXPECT_EQ(t.state.TransferPath, t.dir() + "./GAMES/");
     EXPECT_EQ(t.display.detail(Detail::Filepath), t.dir() + "./GAMES/");
+    // The line names the folder the file really went into.
+    EXPECT_EQ(t.display.outcome(),
+              "Saved PONG.P81 in " + t.dir() + "games/: 150-byte program, file 162 bytes");
 }
 
 // A cassette name with nothing to show (codes without a character, a flagged space) would

@@ -122,6 +122,7 @@ FrmMain::FrmMain(Services services, request::Handlers handlers) : services_(std:
         .loadPrintout = [this] { frmPrintout_->LoadPrintout(); },
         .clock = services_.clock,
         .programDir = services_.programDir,
+        .printout = &printout_,
     });
     frmPrintout_ = std::make_unique<printer::PrintoutWindow>(*context_);
     frmPrintout_->setWindowIcon(ui::AppIcon());

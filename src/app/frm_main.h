@@ -151,6 +151,7 @@ private:
     request::TransferState state_;
     request::SharedSettings settings_;
     request::Display display_;
+    request::KeptPrintout printout_;
     // What the requests show, holding the link while it is open.
     request::HeldLinkDialogs dialogs_{services_.dialogs, services_.port, state_};
     request::HeldLinkMessages messages_{services_.messages, services_.port, state_};

@@ -3,7 +3,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace app {
 
@@ -49,6 +53,21 @@ void QtMessageBoxes::showWithReason(const QString& title, const QString& text,
     QMessageBox box(title == QLatin1String("Error") ? QMessageBox::Critical : QMessageBox::Warning,
                     title, text, QMessageBox::Ok, parent_);
     box.setInformativeText(reason);
+    // The box is as wide as its short text would make it, and the reason under it names a
+    // file or a folder: without room its path would break into a column of a few letters.
+    // The texts get room for a line of a path, as far as the screen allows.
+    const QFontMetrics metrics = box.fontMetrics();
+    int room = 0;
+    for (const QString& line : (text + u'\n' + reason).split(u'\n'))
+        room = std::max(room, metrics.horizontalAdvance(line));
+    room = std::min(room, 72 * metrics.averageCharWidth());
+    if (const QScreen* screen = box.screen())
+        room = std::min(room, screen->availableGeometry().width() * 2 / 3);
+    for (auto* label : box.findChildren<QLabel*>()) {
+        if (label->objectName() == QLatin1String("qt_msgbox_label") ||
+            label->objectName() == QLatin1String("qt_msgbox_informativelabel"))
+            label->setMinimumWidth(room);
+    }
     box.exec();
 }
 

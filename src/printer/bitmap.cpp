@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace printer {
@@ -85,17 +86,29 @@ qint64 PrintoutHeight(const QByteArray& content)
     return byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24;
 }
 
+bool AddLine(QByteArray& printout, const QByteArray& line)
+{
+    const std::optional<QByteArray> header =
+        PrintoutHeader(PrintoutHeight(printout) + kRowsPerLine);
+    if (!header) return false;
+    const qsizetype oldRows = std::max<qsizetype>(printout.size() - kHeaderBytes, 0);
+    // In place: the old rows move up by one band, within the capacity the printout has.
+    printout.resize(kHeaderBytes + kBandBytes + oldRows);
+    char* bytes = printout.data();
+    if (oldRows > 0)
+        std::memmove(bytes + kHeaderBytes + kBandBytes, bytes + kHeaderBytes,
+                     static_cast<size_t>(oldRows));
+    std::memcpy(bytes, header->constData(), kHeaderBytes);
+    std::memcpy(bytes + kHeaderBytes, PrintBand(line).constData(), kBandBytes);
+    return true;
+}
+
 std::optional<QByteArray> PrintoutWithLine(const QByteArray& old, const QByteArray& line)
 {
-    const std::optional<QByteArray> header = PrintoutHeader(PrintoutHeight(old) + kRowsPerLine);
-    if (!header) return std::nullopt;
-    const qsizetype oldRows = std::max<qsizetype>(old.size() - kHeaderBytes, 0);
-
     QByteArray file;
-    file.reserve(kHeaderBytes + kBandBytes + oldRows);
-    file += *header;
-    file += PrintBand(line);
-    if (oldRows > 0) file.append(old.constData() + kHeaderBytes, oldRows);
+    file.reserve(std::max<qsizetype>(old.size(), kHeaderBytes) + kBandBytes);
+    file.append(old);
+    if (!AddLine(file, line)) return std::nullopt;
     return file;
 }
 

@@ -34,6 +34,12 @@ QByteArray PrintBand(const QByteArray& line);
 // The height field of an old printout, 0 when the content is too short to hold it.
 qint64 PrintoutHeight(const QByteArray& content);
 
+// Adds line to printout (a printout file's content, empty when there is none) in place:
+// the new header, the new band, then the old rows from offset 62 on, byte for byte. The
+// printout grows by one band within its capacity, reallocated only when that is used up.
+// False, and printout as it was, when the new height no longer fits the file size field.
+bool AddLine(QByteArray& printout, const QByteArray& line);
+
 // The printout file after line is added to old (the old file's content, empty when
 // there is none): the new header, the new band, then the old rows from offset 62 on,
 // byte for byte. Nothing when the new height no longer fits the file size field.

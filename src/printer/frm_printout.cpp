@@ -6,10 +6,12 @@
 #include "printer/bitmap.h"
 #include "printer/printout_file.h"
 #include "printer/printout_png.h"
+#include "request/display.h"
 #include "ui/escape_key.h"
 #include "ui/twips.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
@@ -48,7 +50,16 @@ protected:
         QPainter painter(this);
         painter.fillRect(event->rect(), kGrey);
         const std::optional<PrintoutImage>& picture = form_.picture();
-        if (!picture) return;
+        if (!picture) {
+            // Why there is no paper, where the paper would be.
+            if (!form_.problem().isEmpty()) {
+                painter.setPen(Qt::white);
+                painter.drawText(rect().adjusted(8, 8, -8, -8),
+                                 Qt::AlignTop | Qt::AlignLeft | Qt::TextWrapAnywhere,
+                                 form_.problem());
+            }
+            return;
+        }
         // The paper is drawn in dots, which grow with the fonts as the window does.
         const double pixelsPerDot = kTwipsPerPixel / ui::TwipsPerPixel();
         painter.scale(pixelsPerDot, pixelsPerDot);
@@ -137,22 +148,27 @@ FrmPrintout::FrmPrintout(request::Context& context)
     connect(&Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
 
     FeedHeld = false;
-    Report(LoadPrintout());
+    ShowProblem(LoadPrintout());
 }
 
 FrmPrintout::~FrmPrintout() = default;
 
 std::optional<QString> FrmPrintout::LoadPrintout()
 {
+    // The printout as the printer keeps it: read from the file only when the file is not
+    // as the printer last read or wrote it.
+    request::KeptPrintout& kept = context_.printout ? *context_.printout : own_;
+    std::optional<QString> failure = RefreshPrintout(kept, context_.settings.DefaultPath);
     std::optional<PrintoutImage> picture;
-    if (const std::optional<QString> path = ExistingPrintout(context_.settings.DefaultPath)) {
-        QString error;
-        const std::optional<QByteArray> bytes =
-            platform::ReadWholeFile(*path, kLargestPrintout, &error);
-        if (!bytes) return error;
-        picture = PrintoutImage::Decode(*bytes, &error);
-        if (!picture) return error;
+    if (!failure && kept.exists) {
+        picture = PrintoutImage::Over(kept.bytes);
+        if (!picture)
+            failure = QStringLiteral("The printout %1 cannot be shown: %2")
+                          .arg(QDir::toNativeSeparators(kept.path),
+                               kept.bytes.isEmpty() ? QStringLiteral("the file is empty")
+                                                    : QStringLiteral("it holds no picture"));
     }
+    problem_ = failure.value_or(QString());
     picture_ = std::move(picture);
     pictureHeight_ = picture_ ? picture_->height() * kTwipsPerPixel : kEmptyHeight;
 
@@ -173,7 +189,7 @@ std::optional<QString> FrmPrintout::LoadPrintout()
         VScroll1->setEnabled(true);
     }
     VScroll1_Change(VScroll1->value());
-    return std::nullopt;
+    return failure;
 }
 
 void FrmPrintout::ShowBeside(const ui::Placement& place, QWidget* anchor)
@@ -273,7 +289,7 @@ void FrmPrintout::cmdClear_Click()
         QFile file(*printout);
         if (!platform::MoveToTrash(*printout) && !file.remove()) Report(file.errorString());
     }
-    Report(LoadPrintout());
+    ShowProblem(LoadPrintout());
 }
 
 void FrmPrintout::VScroll1_Change(int value)
@@ -288,6 +304,13 @@ void FrmPrintout::VScroll1_Change(int value)
 void FrmPrintout::Report(const std::optional<QString>& failure)
 {
     if (failure) context_.messages.show(request::kAppTitle, *failure);
+}
+
+void FrmPrintout::ShowProblem(const std::optional<QString>& failure)
+{
+    // Never a box: the window loads at start-up, before the link is open, and with every
+    // line while the emulated machine prints.
+    if (failure) context_.display.setOutcome(*failure);
 }
 
 PrintoutWindow::~PrintoutWindow() = default;
@@ -308,8 +331,7 @@ void PrintoutWindow::LoadPrintout()
         form();  // its load steps read the printout as it is now
         return;
     }
-    if (const std::optional<QString> failure = form_->LoadPrintout())
-        context_.messages.show(request::kAppTitle, *failure);
+    form_->ShowProblem(form_->LoadPrintout());
 }
 
 void PrintoutWindow::setWindowIcon(const QIcon& icon)

@@ -27,10 +27,16 @@ public:
     explicit FrmPrintout(request::Context& context);
     ~FrmPrintout() override;
 
-    // Reloads the picture from the printout file and scrolls to its newest line. The
-    // failure's description when the file cannot be read or holds no picture; the window
-    // then keeps what it showed.
+    // Shows the printout as the printer keeps it (read from the file only when the file
+    // is not as the printer last read or wrote it) and scrolls to its newest line. The
+    // failure's description, naming the file, when the file cannot be read or holds no
+    // picture; the picture area then shows it in place of the paper.
     std::optional<QString> LoadPrintout();
+    // Tells a failure of LoadPrintout where it blocks nothing: in the picture area, and on
+    // the main window's last-transfer line.
+    void ShowProblem(const std::optional<QString>& failure);
+    // Why the picture area shows no paper; empty when nothing went wrong.
+    const QString& problem() const { return problem_; }
 
     // Shows the window where place puts it, beside the main window (anchor, whose moves
     // while the window manager frames the windows place it again).
@@ -69,6 +75,8 @@ private:
     request::Context& context_;
     PrintoutFrame* frame_ = nullptr;
     std::optional<PrintoutImage> picture_;
+    QString problem_;
+    request::KeptPrintout own_;  // the printout, when the context keeps none
     qint64 pictureTop_ = 0;
     qint64 pictureHeight_ = 0;
 };
@@ -93,7 +101,7 @@ public:
         form().ShowBeside(place, anchor);
     }
     // What a new line asks for: the window reloads its picture, loaded first if need be.
-    // A failure is shown under the application title.
+    // A failure is shown as ShowProblem does.
     void LoadPrintout();
 
     void setWindowIcon(const QIcon& icon);

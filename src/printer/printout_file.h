@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace printer {
 
 // "PrintOut.bmp" in the default directory, which ends with the host separator.
@@ -14,9 +16,21 @@ QString PrintoutPath(const QString& defaultPath);
 // exists in any letter case, else nothing.
 std::optional<QString> ExistingPrintout(const QString& defaultPath);
 
-// Adds the band of line's first 256 column bytes at the bottom of the printout in the
-// default directory, then reloads the Printer Output window. A failure is shown under
-// the application title; the line is then lost and the old printout stays whole.
+// Brings kept up to the printout of defaultPath. The file is read only when kept stands
+// for another file (the default directory has moved), when the file is not as it was when
+// last read or written (someone else changed it), or when it could not be read last time.
+// The reason, naming the file, when it cannot be read; kept then holds no bytes.
+std::optional<QString> RefreshPrintout(request::KeptPrintout& kept, const QString& defaultPath);
+
+// Adds the band of line's first 256 column bytes at the bottom of the kept printout and
+// writes the file from the kept bytes, through a replacement file that is on the disk
+// before it takes the old file's place. The reason, naming the file, when it could not be
+// written: the file and the kept bytes then stay as they were, every earlier line in them.
+std::optional<QString> AddLineToPrintout(request::KeptPrintout& kept, const QByteArray& line);
+
+// Adds the line to the printout in the default directory, then reloads the Printer
+// Output window. A failure is shown under the application title; the line is then lost
+// and the old printout stays whole.
 void AddToBitmap(request::Context& context, const QByteArray& line);
 
 }  // namespace printer

@@ -31,6 +31,17 @@ constexpr qsizetype kInfoHeaderBytes = 40;
 
 std::optional<PrintoutImage> PrintoutImage::Decode(const QByteArray& file, QString* error)
 {
+    return Read(file, nullptr, error);
+}
+
+std::optional<PrintoutImage> PrintoutImage::Over(const QByteArray& kept, QString* error)
+{
+    return Read(kept, &kept, error);
+}
+
+std::optional<PrintoutImage> PrintoutImage::Read(const QByteArray& file, const QByteArray* kept,
+                                                 QString* error)
+{
     PrintoutImage image;
     if (file.size() >= kFileHeaderBytes + kInfoHeaderBytes && file.startsWith("BM")) {
         const qsizetype infoSize = Read32(file, 14);
@@ -44,7 +55,10 @@ std::optional<PrintoutImage> PrintoutImage::Decode(const QByteArray& file, QStri
             const qint64 rowsOffset = Read32(file, 10);
             const qint64 paletteOffset = kFileHeaderBytes + infoSize;
             if (rowsOffset + stride * rows <= file.size() && paletteOffset + 8 <= file.size()) {
-                image.file_ = file;
+                if (kept)
+                    image.kept_ = kept;
+                else
+                    image.file_ = file;
                 image.rowsOffset_ = rowsOffset;
                 image.stride_ = stride;
                 image.bottomUp_ = height > 0;
@@ -86,11 +100,16 @@ QImage PrintoutImage::rows(qint64 first, int count) const
     QImage out(width_, static_cast<int>(end - begin), QImage::Format_Mono);
     if (out.isNull()) return {};  // wider than any picture the toolkit can hold
     out.setColorTable(palette_);
+    const QByteArray& file = kept_ ? *kept_ : file_;
     const qsizetype bytes = std::min<qsizetype>(stride_, out.bytesPerLine());
     for (qint64 y = begin; y < end; ++y) {
         const qint64 stored = bottomUp_ ? height_ - 1 - y : y;
-        std::memcpy(out.scanLine(static_cast<int>(y - begin)),
-                    file_.constData() + rowsOffset_ + stored * stride_, static_cast<size_t>(bytes));
+        const qint64 at = rowsOffset_ + stored * stride_;
+        uchar* row = out.scanLine(static_cast<int>(y - begin));
+        if (at + bytes <= file.size())
+            std::memcpy(row, file.constData() + at, static_cast<size_t>(bytes));
+        else
+            std::memset(row, 0, static_cast<size_t>(out.bytesPerLine()));
     }
     return out;
 }

@@ -17,6 +17,10 @@ class PrintoutImage {
 public:
     // The picture in file, or nothing with the reason in error.
     static std::optional<PrintoutImage> Decode(const QByteArray& file, QString* error = nullptr);
+    // The same over bytes kept elsewhere, which must outlive the image: 1-bit rows are
+    // read from there as they are drawn, never copied, so that the owner may add to them
+    // in place. Rows past the end of what the owner holds by then are left blank.
+    static std::optional<PrintoutImage> Over(const QByteArray& kept, QString* error = nullptr);
 
     int width() const { return width_; }
     qint64 height() const { return height_; }
@@ -25,7 +29,11 @@ public:
     QImage rows(qint64 first, int count) const;
 
 private:
+    static std::optional<PrintoutImage> Read(const QByteArray& file, const QByteArray* kept,
+                                             QString* error);
+
     QByteArray file_;
+    const QByteArray* kept_ = nullptr;  // the bytes, when they are kept elsewhere
     qsizetype rowsOffset_ = 0;
     qsizetype stride_ = 0;
     bool bottomUp_ = true;

@@ -47,6 +47,20 @@ struct TransferState {
     QString PickedPath;
 };
 
+// The printout file "PrintOut.bmp" as the printer last read or wrote it, kept between
+// lines so that a line reads no file and the Printer Output window shows the kept bytes.
+// It is read again when the default directory has moved or when someone else changed the
+// file (its size or its modification time differ from those it had then). Owned by the main window;
+// the printer's rules fill it.
+struct KeptPrintout {
+    QString path;           // the file it stands for; empty: nothing kept yet
+    bool exists = false;    // a file was there
+    QByteArray bytes;       // its content; empty when there is none or it could not be read
+    QString problem;        // why it could not be read, naming the file; empty when it was
+    qint64 size = -1;       // the file's size and modification time (ms) when last read or
+    qint64 modifiedMs = 0;  // written
+};
+
 // What the transfers read and set on the File Options window.
 class OptionsPanel {
 public:
@@ -128,6 +142,8 @@ struct Context {
     // follows the program last saved or sent); may be empty.
     std::function<void(int command)> requestEnded = {};
     std::chrono::milliseconds failedSaveSilence = kFailedSaveSilence;
+    // The printout kept between lines; none: every line reads the file.
+    KeptPrintout* printout = nullptr;
 };
 
 // Raise DTR, append every waiting byte to buffer. Never waits or yields. DTR stays raised

@@ -1,5 +1,6 @@
 #include "transfer/failed_save.h"
 
+#include "port/serial_port.h"
 #include "request/display.h"
 #include "transfer/outcome.h"
 
@@ -65,6 +66,9 @@ QByteArray DropRest(request::Context& context, QByteArray& buffer, const ImageLa
         if (done) break;
         YieldPass(context, true);
         if (context.state.Exiting || context.clock() - lastByte >= context.failedSaveSilence) break;
+        // A lost device carries nothing more of this request: what comes once it is back
+        // is the machine's next one.
+        if (context.port.linkStatus().state != port::LinkState::Open) break;
     }
     buffer.clear();
     return request.name();

@@ -13,8 +13,9 @@ namespace transfer {
 // save (image given), the image up to E_LINE, learnt from the system variables as they
 // pass. None of these bytes may be taken for a command. A pause of the context's
 // failedSaveSilence in the line means the machine has given up sending, and ends the wait,
-// as Exit does; Reset does not, since the machine would only go on sending. Returns the bytes of
-// the name that came during the wait (its flagged end included when it came), buffer empty.
+// as Exit and a lost device do; Reset does not, since the machine would only go on sending.
+// Returns the bytes of the name that came during the wait (its flagged end included when it
+// came), buffer empty.
 QByteArray DropRest(request::Context& context, QByteArray& buffer, const ImageLayout* image,
                     bool nameComplete);
 

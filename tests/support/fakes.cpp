@@ -69,6 +69,7 @@ Rig::Rig(SimulatedPeer::Pacing pacing)
     // A failed save gives up on a machine that stopped sending well before a test's
     // bound on its passes.
     context.failedSaveSilence = kTestSaveSilence;
+    context.printout = &printout;
 }
 
 request::Context ContextOnPort(Rig& rig, port::SerialPort& port)

@@ -82,6 +82,7 @@ struct Rig {
     request::HeldLinkDialogs heldDialogs{dialogs, peer, state};
     request::HeldLinkMessages heldMessages{messages, peer, state};
     int printoutLoads = 0;
+    request::KeptPrintout printout;  // as the main window keeps it
     // The clock the context reads: a millisecond later at every reading, so that a link
     // that stays quiet runs out of time at once, and no test waits in real time for it.
     std::chrono::milliseconds now{1'000'000'000};
