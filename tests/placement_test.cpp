@@ -223,6 +223,22 @@ TEST(Placement, BesideTheMainWindowWhollyOnTheAreaAndClearOfTheOthers)
             << c.what;
 }
 
+TEST(Placement, TheMainWindowStandsAsideWhereTheScreenIsTooNarrowToCentreIt)
+{
+    struct Case {
+        const char* what;
+        int areaWidth;
+        int expected;
+    } const cases[] = {
+        {"centred, room on both sides", 1280, 465},
+        {"the left side window's room, the rest to the right", 1000, 350},
+        {"too narrow for both: all to its right", 800, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ui::MainLeft(QRect(0, 0, c.areaWidth, 700), 350, 350, 280), c.expected) << c.what;
+    EXPECT_EQ(ui::MainLeft(QRect(100, 0, 1280, 700), 350, 350, 280), 565);  // off the origin
+}
+
 // The program on the screen it runs on: every window wholly on the area windows may take,
 // the side windows clear of the main window and of each other where the area has room for
 // all three side by side. The tests run this on the platform's screen and on screens made
@@ -237,10 +253,10 @@ TEST(Placement, TheWindowsStandOnTheScreenBesideTheMainWindow)
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write((dir.path() + "/\r\n 0 \r\nTrue\r\nTrue\r\nP81\r\nP80\r\n").toUtf8());
     ini.close();
-    app::FrmMain window(
-        app::Services{peer, dialogs, messages, dir.path(), dir.filePath("Tolvane.ini"),
-                      [] { ProcessEvents(); }, [] { return std::chrono::milliseconds(1'000'000); }, [] {}},
-        app::CommandTable());
+    app::FrmMain window(app::Services{peer, dialogs, messages, dir.path(),
+                                      dir.filePath("Tolvane.ini"), [] { ProcessEvents(); },
+                                      [] { return std::chrono::milliseconds(1'000'000); }, [] {}},
+                        app::CommandTable());
     window.Form_Load();
     window.OptionsMenu_Listing_Click();
     ProcessEventsUntil([] { return false; }, 200);  // the frames as the platform gives them
@@ -264,8 +280,12 @@ TEST(Placement, TheWindowsStandOnTheScreenBesideTheMainWindow)
         EXPECT_TRUE(area.contains(frame)) << print(frame);
     // Whatever the screen, no side window covers the main window.
     for (const QRect& side : {options, printout, listing})
-        EXPECT_FALSE(side.intersects(main)) << print(side) << " over the main window " << print(main);
+        EXPECT_FALSE(side.intersects(main))
+            << print(side) << " over the main window " << print(main);
     EXPECT_LE(std::abs(main.center().y() - area.center().y()), 1);
+    if (area.width() >= main.width() + options.width() + printout.width()) {
+        EXPECT_LE(std::abs(main.center().x() - area.center().x()), 1);
+    }
     if (main.width() + options.width() + printout.width() <= area.width()) {
         EXPECT_FALSE(options.intersects(main));
         EXPECT_FALSE(printout.intersects(main));

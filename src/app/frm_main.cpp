@@ -88,6 +88,12 @@ void Label(QWidget* frame, const QString& text, QRect place, Qt::Alignment align
         label->resize(label->sizeHint().width(), place.height());
 }
 
+// The smallest a window can be made: its layout's least, or the size it is held to.
+QSize MinimumSize(const QWidget& window)
+{
+    return window.minimumSizeHint().expandedTo(window.minimumSize()).expandedTo(QSize(0, 0));
+}
+
 QString WithSeparator(QString path)
 {
     if (!path.endsWith(platform::HostSeparator())) path += platform::HostSeparator();
@@ -500,20 +506,24 @@ void FrmMain::Form_Load()
 
     show();
     // Centred on the area windows may take, by its frame once the window manager has
-    // given it one.
+    // given it one; on a screen too narrow for the side windows beside it, moved aside
+    // so that they can stand clear of it.
     if (!services_.placedByUser) {
         ui::PlaceWhenFramed(*this, nullptr, [this](const QSize& frame) {
             const QRect available = ui::AvailableArea(*this);
-            return QRect(QPoint(available.left() + (available.width() - frame.width()) / 2,
-                                available.top() + (available.height() - frame.height()) / 2),
+            const int margins = frame.width() - width();
+            const int left = ui::MainLeft(available, frame.width(),
+                                          MinimumSize(frmPrintout_->form()).width() + margins,
+                                          MinimumSize(*frmOptions_).width() + margins);
+            return QRect(QPoint(left, available.top() + (available.height() - frame.height()) / 2),
                          frame);
         });
     }
-    places_ = ParseWindowPlaces(
-        platform::ReadWholeFile(WindowPlacesPath(services_.settingsPath),
-                                platform::kLongestSettingsFile)
-            .value_or(QByteArray()));
+    places_ = ParseWindowPlaces(platform::ReadWholeFile(WindowPlacesPath(services_.settingsPath),
+                                                        platform::kLongestSettingsFile)
+                                    .value_or(QByteArray()));
     frmListing_->setRecentFiles(places_.recentFiles);
+    frmPrintout_->setZoom(places_.printoutZoom.value_or(1));
     if (stored.showOptions) OptionsMenu_FilePath_Click();
     frmPrintout_->form();  // loaded hidden; its load steps read the printout
     if (stored.showPrintout) OptionsMenu_Printout_Click();
@@ -556,6 +566,7 @@ void FrmMain::SaveWindowPlaces()
     for (const auto& [name, window] : windows)
         if (window && shownOnce_.contains(name)) places_.frames[name] = window->frameGeometry();
     places_.recentFiles = frmListing_->recentFiles();
+    places_.printoutZoom = frmPrintout_->zoom();
     const QString path = WindowPlacesPath(services_.settingsPath);
     if (const auto failure =
             platform::WriteFileSafely(platform::ThroughLinks(path), FormatWindowPlaces(places_)))
@@ -632,9 +643,8 @@ ui::Placement FrmMain::Beside(const QWidget& window, ui::Side side, const QStrin
                 others.push_back(other->frameGeometry());
         // The frame round the window stays as it is when the window shrinks.
         const QSize frameMargins = own - window.size();
-        const QSize minimum = window.minimumSizeHint().expandedTo(window.minimumSize());
         return ui::PlaceBeside(main, own, area, side, others, keepClear,
-                               minimum.isValid() ? minimum + frameMargins : QSize());
+                               MinimumSize(window) + frameMargins);
     };
 }
 

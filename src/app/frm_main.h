@@ -1,7 +1,7 @@
 #pragma once
 
-#include "port/device_list.h"
 #include "app/window_places.h"
+#include "port/device_list.h"
 #include "request/context.h"
 #include "request/dispatcher.h"
 #include "request/display.h"
@@ -165,7 +165,7 @@ private:
     bool exiting_ = false;
     WindowPlaces places_;      // as read at start-up, and as the windows stand at exit
     QSet<QString> shownOnce_;  // the side windows shown in this run
-    QRect statusPlace_;  // lblStatus as laid out, for the status words of the font
+    QRect statusPlace_;        // lblStatus as laid out, for the status words of the font
 };
 
 }  // namespace app

@@ -117,10 +117,13 @@ FrmOptions::FrmOptions(request::SharedSettings& settings, QWidget* parent)
     choices->addWidget(Label1, 1, 0);
     choices->addWidget(cboFormat, 1, 1);
     choices->addWidget(cboFormat80, 1, 2);
-    choices->addWidget(chkPath, 1, 3);
-    choices->setColumnStretch(4, 1);
-    choices->addWidget(cmdOK, 1, 5);
+    choices->setColumnStretch(3, 1);
     rows->addLayout(choices);
+    auto* last = new QHBoxLayout;
+    last->addWidget(chkPath);
+    last->addStretch(1);
+    last->addWidget(cmdOK);
+    rows->addLayout(last);
     // As large as it was drawn at first, and as much larger as its words need; the lists
     // may shrink to a few lines each.
     Dir1->setMinimumHeight(ui::Px(900));
@@ -288,7 +291,8 @@ void FrmOptions::ShowDirectory()
 {
     const QString path = QDir::toNativeSeparators(Dir1->path());
     lblDirectory->setToolTip(path);
-    const int room = std::max(lblDirectory->width(), lblDirectory->fontMetrics().averageCharWidth());
+    const int room =
+        std::max(lblDirectory->width(), lblDirectory->fontMetrics().averageCharWidth());
     lblDirectory->setText(lblDirectory->fontMetrics().elidedText(path, Qt::ElideMiddle, room));
 }
 

@@ -119,7 +119,8 @@ QRect PlaceBeside(const QRect& main, const QSize& own, const QRect& available, S
     };
     std::vector<QRect> all = others;
     all.insert(all.end(), keepClear.begin(), keepClear.end());
-    for (const std::vector<QRect>* avoid : {static_cast<const std::vector<QRect>*>(&all), &keepClear})
+    for (const std::vector<QRect>* avoid :
+         {static_cast<const std::vector<QRect>*>(&all), &keepClear})
         for (const QPoint& at : candidates(own))
             if (Clear(QRect(at, own), main, available, *avoid)) return {at, own};
 
@@ -144,12 +145,20 @@ QRect PlaceBeside(const QRect& main, const QSize& own, const QRect& available, S
             if (size.width() < minimum.width() || size.height() < minimum.height()) continue;
             for (const QPoint& at : candidates(size)) {
                 const QRect place(at, size);
-                if (strip.contains(place) && Clear(place, main, available, keepClear))
-                    return place;
+                if (strip.contains(place) && Clear(place, main, available, keepClear)) return place;
             }
         }
     }
     return {OnArea(candidates(own)[0], own, available), own};
+}
+
+int MainLeft(const QRect& available, int mainWidth, int leftNeed, int rightNeed)
+{
+    const int room = available.width() - mainWidth;
+    const int centred = available.left() + room / 2;
+    if (room / 2 >= leftNeed && room - room / 2 >= rightNeed) return centred;
+    if (room >= leftNeed + rightNeed) return available.left() + leftNeed;
+    return available.left();
 }
 
 void PlaceWhenFramed(QWidget& window, QWidget* anchor, Placement place)

@@ -25,6 +25,12 @@ QRect PlaceBeside(const QRect& main, const QSize& own, const QRect& available, S
                   const std::vector<QRect>& others = {}, const std::vector<QRect>& keepClear = {},
                   const QSize& minimum = {});
 
+// The left edge of the main window's frame of width mainWidth: centred on the available
+// area where that leaves room for the side windows' narrowest frames on either side
+// (leftNeed, rightNeed), else as far right as leaves the left one its room, else at the
+// area's left edge, so that every side window can stand to its right.
+int MainLeft(const QRect& available, int mainWidth, int leftNeed, int rightNeed);
+
 // The window's frame, computed from the frames of the windows as they are at the time.
 using Placement = std::function<QRect(const QSize& ownFrame)>;
 
