@@ -12,6 +12,7 @@
 #include "port/event_pump.h"
 #include "port/qt_serial_port.h"
 #include "ui/app_icon.h"
+#include "viewer/compile_command.h"
 #include "viewer/list_command.h"
 #include "zx81/listing.h"
 
@@ -26,6 +27,9 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+#endif
+#ifdef Q_OS_UNIX
+#include <unistd.h>
 #endif
 
 namespace {
@@ -66,6 +70,8 @@ std::optional<int> Answer(const app::CommandLine& line)
         return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
     case app::Command::List:
         return viewer::RunListCommand(line.files, line.ascii);
+    case app::Command::Compile:
+        return viewer::RunCompileCommand(line.compile);
     case app::Command::Usage:
         std::fputs(qPrintable(app::UsageError(kProgram, line.error)), stderr);
         return 2;
@@ -88,6 +94,54 @@ QList<HeldMessage> heldMessages;
 bool holdingMessages = false;
 QtMessageHandler defaultHandler = nullptr;
 
+#ifdef Q_OS_UNIX
+// The window systems' own libraries write to standard error themselves (libwayland does,
+// when it finds no compositor): that is held back in a file meanwhile. Standard error
+// itself is kept in heldStderr, for Tolvane's own line.
+int heldStderr = -1;
+std::FILE* heldOutput = nullptr;
+
+void HoldStandardError()
+{
+    heldOutput = std::tmpfile();
+    if (!heldOutput) return;
+    std::fflush(stderr);
+    heldStderr = ::dup(STDERR_FILENO);
+    if (heldStderr < 0 || ::dup2(fileno(heldOutput), STDERR_FILENO) < 0) {
+        if (heldStderr >= 0) ::close(heldStderr);
+        heldStderr = -1;
+        std::fclose(heldOutput);
+        heldOutput = nullptr;
+    }
+}
+
+void PassOnStandardError()
+{
+    if (heldStderr < 0) return;
+    std::fflush(stderr);
+    ::dup2(heldStderr, STDERR_FILENO);
+    ::close(heldStderr);
+    heldStderr = -1;
+    std::rewind(heldOutput);
+    char bytes[4096];
+    for (size_t n; (n = std::fread(bytes, 1, sizeof bytes, heldOutput)) > 0;)
+        if (::write(STDERR_FILENO, bytes, n) < 0) break;
+    std::fclose(heldOutput);
+    heldOutput = nullptr;
+}
+#endif
+
+// Tolvane's own line, to standard error as it was before the toolkit started.
+void SayOnStandardError(const QByteArray& line)
+{
+#ifdef Q_OS_UNIX
+    const int fd = heldStderr >= 0 ? heldStderr : STDERR_FILENO;
+    if (::write(fd, line.constData(), size_t(line.size())) < 0) return;
+#else
+    std::fputs(line.constData(), stderr);
+#endif
+}
+
 void OnToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     if (!holdingMessages) {
@@ -98,14 +152,38 @@ void OnToolkitMessage(QtMsgType type, const QMessageLogContext& context, const Q
         heldMessages.push_back({type, QByteArray(context.category), text});
         return;
     }
-    QString reason = QStringLiteral("the windows' toolkit could not start");
+    // The reason in the window system's words: the platform's own message (the X server
+    // refused, ...), else what its library wrote itself, else what the plugin said
+    // without a category, else which plugin failed.
+    QString platformReason;
+    QString pluginReason;
+    QString otherReason;
     for (const HeldMessage& held : heldMessages) {
-        if (held.category.startsWith("qt.qpa")) {
-            reason = held.text.trimmed();
-            break;
+        const QString text = held.text.trimmed();
+        if (held.category == "qt.qpa.plugin") {
+            if (pluginReason.isEmpty()) pluginReason = text;
+        } else if (held.category.startsWith("qt.qpa")) {
+            if (platformReason.isEmpty()) platformReason = text;
+        } else if (otherReason.isEmpty() && !text.startsWith(QStringLiteral("QStandardPaths"))) {
+            otherReason = text;
         }
     }
-    std::fprintf(stderr, "tolvane: no display to show the windows on (%s)\n", qPrintable(reason));
+    QString written;
+#ifdef Q_OS_UNIX
+    if (heldOutput) {
+        std::fflush(stderr);
+        std::rewind(heldOutput);
+        char line[512];
+        if (std::fgets(line, sizeof line, heldOutput))
+            written = QString::fromLocal8Bit(line).trimmed();
+    }
+#endif
+    QString reason = QStringLiteral("the windows' toolkit could not start");
+    for (const QString& candidate : {pluginReason, otherReason, written, platformReason})
+        if (!candidate.isEmpty()) reason = candidate;
+    SayOnStandardError(QStringLiteral("tolvane: no display to show the windows on (%1)\n")
+                           .arg(reason)
+                           .toLocal8Bit());
     std::_Exit(1);
 }
 
@@ -124,7 +202,7 @@ void PassOnHeldMessages()
 int main(int argc, char** argv)
 {
     // The whole command line is read before the toolkit starts: help, the version, a
-    // listing and a wrong option are answered without a display.
+    // listing, a compilation and a wrong option are answered without a display.
     const app::CommandLine commandLine = app::ReadCommandLine(QList<QByteArray>(argv, argv + argc));
     if (const std::optional<int> answered = Answer(commandLine)) return *answered;
 
@@ -138,7 +216,13 @@ int main(int argc, char** argv)
     int toolkitArgc = int(toolkitArguments.size());
     defaultHandler = qInstallMessageHandler(OnToolkitMessage);
     holdingMessages = true;
+#ifdef Q_OS_UNIX
+    HoldStandardError();
+#endif
     QApplication application(toolkitArgc, toolkitArgv.data());
+#ifdef Q_OS_UNIX
+    PassOnStandardError();
+#endif
     PassOnHeldMessages();
 
     // Only one program may hold the link: a Tolvane already running for this user and

@@ -119,7 +119,9 @@ TEST(CommandLine, HelpAndVersionAnswerOnTheTerminalAndEnd)
     const Ended help = RunToEnd({"--help"});
     EXPECT_EQ(help.exitStatus, QProcess::NormalExit);
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.out.contains("--port <device>")) << help.out.toStdString();
+    for (const char* option : {"--port <device>", "--compile <source>", "-o, --output <file>",
+                               "--name <name>", "--run <line>", "--compile SOURCE -o OUTPUT"})
+        EXPECT_TRUE(help.out.contains(option)) << option << "\n" << help.out.toStdString();
     EXPECT_FALSE(help.out.contains("-stylesheet"));
     // --help-all adds the toolkit's options.
     const Ended all = RunToEnd({"--help-all"});
@@ -147,18 +149,25 @@ TEST(CommandLine, WithoutADisplayItSaysSoAndFails)
     env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");
     env.insert("QT_QPA_PLATFORM", "xcb");
+    // Wayland's own library, finding no compositor, writes its complaint itself.
+    QProcessEnvironment wayland = env;
+    wayland.insert("QT_QPA_PLATFORM", "wayland");
+    wayland.insert("WAYLAND_DISPLAY", "no-such-compositor");
+    wayland.remove("XDG_RUNTIME_DIR");
     const struct {
         QStringList arguments;
         int code;
         QString err;
+        const QProcessEnvironment* env = nullptr;
     } cases[] = {
         {{}, 1, "tolvane: no display to show the windows on"},
+        {{}, 1, "tolvane: no display to show the windows on", &wayland},
         {{"-style", "Fusion"}, 1, "tolvane: no display to show the windows on"},
         {{"--bogus"}, 2, "tolvane: unknown option --bogus\nUsage: tolvane"},
         {{"--port"}, 2, "tolvane: --port needs a device\nUsage: tolvane"},
     };
     for (const auto& c : cases) {
-        const Ended run = RunToEnd(c.arguments, env);
+        const Ended run = RunToEnd(c.arguments, c.env ? *c.env : env);
         SCOPED_TRACE(run.err.toStdString());
         EXPECT_EQ(run.exitStatus, QProcess::NormalExit) << "it aborted";
         EXPECT_EQ(run.exitCode, c.code);

@@ -93,6 +93,13 @@ TEST_F(DeviceList, TheMenuTicksTheLinksDeviceAndKeepsEarlierChoices)
                             device.path == current});
         return choices;
     };
+    // The same, the devices that lead to ttyUSB0 noted as open under the link's name.
+    const auto openAs = [&](const QString& name) {
+        QList<DeviceChoice> choices = listed({}, {});
+        for (DeviceChoice& choice : choices)
+            if (port::ResolveDevice(choice.device) == ttyUSB0) choice.note += ", open as " + name;
+        return choices;
+    };
     const struct {
         const char* what;
         port::LinkStatus link;
@@ -102,7 +109,7 @@ TEST_F(DeviceList, TheMenuTicksTheLinksDeviceAndKeepsEarlierChoices)
         {"through a rule's own name",
          {LinkState::Open, Dev("tolvane"), {}},
          {Dev("tolvane"), Dev("ttyACM0"), byId},
-         listed({}, {}) +
+         openAs(Dev("tolvane")) +
              QList<DeviceChoice>{
                  {Dev("tolvane"), "FT232R USB UART, " + ttyUSB0, true},
                  {Dev("ttyACM0"), "not present", false},

@@ -263,4 +263,57 @@ TEST(FailedSave, TheMachineHasFallenSilentAfterThreeSecondsOnTheContextsClock)
     EXPECT_EQ(silentPasses, 30);
 }
 
+// A failed save drops exactly its own program, however its name ends: the machine's next
+// command, a load, is answered.
+TEST(FailedSave, TheNextCommandAfterTheDroppedProgramIsAnswered)
+{
+    const QByteArray image = Zx81Image(16393 + 300);
+    const QByteArray pong = zx81::EncodeZX81Name("PONG");
+    for (char end : {char(0x26 + 128), char(128)}) {  // A, and a space, flagged
+        SCOPED_TRACE(static_cast<int>(static_cast<quint8>(end)));
+        Link link(SimulatedPeer::Pacing::OneByteAtATime);
+        TransferRig& t = link.t;
+        WriteFile(t.dir() + "PONG.P", image);
+        t.rig.options.format = "P";
+        t.peer.send(Bytes({32}) + QByteArray(5000, 0x26) + end + CommandLaden(image, 116));
+        t.peer.send(Bytes({10}) + pong);
+        ASSERT_TRUE(link.runToIdle());
+
+        EXPECT_FALSE(t.stalled);
+        ASSERT_EQ(t.rig.messages.shown.size(), 1u);
+        EXPECT_EQ(t.rig.messages.shown[0].text, "Invalid Filename");
+        EXPECT_EQ(t.peer.written(), pong + image);
+    }
+}
+
+// Each save starts its name anew: one that never ends fails as it does on its own, also
+// after a save whose name was whole.
+TEST(FailedSave, ANameLongerThanAnyPathFailsAlsoAfterASaveThatSucceeded)
+{
+    const QByteArray longSave = Bytes({32}) + QByteArray(5000, 0x26) + char(0x26 + 128) +
+                                CommandLaden(Zx81Image(16393 + 3000), 116);
+    Link alone(SimulatedPeer::Pacing::Instant);
+    alone.t.peer.send(longSave);
+    ASSERT_TRUE(alone.runToIdle());
+    ASSERT_EQ(alone.t.rig.messages.shown.size(), 1u);
+
+    Link link(SimulatedPeer::Pacing::Instant);
+    TransferRig& t = link.t;
+    t.peer.send(Bytes({32}) + zx81::EncodeZX81Name("PONG") + Zx81Image(16393 + 300));
+    ASSERT_TRUE(link.runToIdle());
+    ASSERT_EQ(t.entries(), Names{"PONG.P81"});
+    t.peer.send(longSave);
+    ASSERT_TRUE(link.runToIdle());
+
+    EXPECT_FALSE(t.stalled);
+    ASSERT_EQ(t.rig.messages.shown.size(), 1u);
+    EXPECT_EQ(t.rig.messages.shown[0].text, "Invalid Filename");
+    EXPECT_EQ(t.rig.messages.shown[0].reason,
+              QString(alone.t.rig.messages.shown[0].reason).replace(alone.t.dir(), t.dir()));
+    EXPECT_EQ(t.display.programInfo(), alone.t.display.programInfo());
+    EXPECT_TRUE(t.rig.dialogs.requests.empty());
+    EXPECT_TRUE(t.peer.written().isEmpty());
+    EXPECT_EQ(t.entries(), Names{"PONG.P81"});
+}
+
 }  // namespace

@@ -21,6 +21,7 @@
 #include <QLockFile>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QSysInfo>
 #include <QTimer>
@@ -297,19 +298,26 @@ TEST_F(LinkReturn, TheSerialPortMenuOffersStableNamesAndKeepsEveryChoice)
     ASSERT_TRUE(port->isOpen());
     EXPECT_EQ(window->SerialPortMenu->title(), "&Serial Port");
 
-    // Each entry's text, ticked ones marked with "*", separators as "-".
+    // Each entry's whole text (a long one is shortened on screen, whole in its tool tip),
+    // ticked ones marked with "*", separators as "-". The menu stays within the screen.
     const auto entries = [&] {
         emit window->SerialPortMenu->aboutToShow();
+        EXPECT_LE(window->SerialPortMenu->sizeHint().width(), window->screen()->geometry().width());
         QStringList texts;
         for (const QAction* entry : window->SerialPortMenu->actions())
-            texts << (entry->isSeparator() ? QStringLiteral("-")
-                                           : (entry->isChecked() ? "*" : "") + entry->text());
+            texts << (entry->isSeparator()
+                          ? QStringLiteral("-")
+                          : (entry->isChecked() ? "*" : "") +
+                                (entry == window->SerialPortMenu_OtherDevice ? entry->text()
+                                                                             : entry->toolTip()));
         return texts;
     };
     const QString pts = QFileInfo(pty.ptsName()).canonicalFilePath();
     const QString through = pty.deviceName() + "  (Test Adapter, " + pts + ")";
-    EXPECT_EQ(entries(), (QStringList{byId + "  (Test Adapter)", pty.ptsName() + "  (Test Adapter)",
-                                      "-", "*" + through, "-", "&Other Device..."}));
+    // The kernel's and udev's names of the same device say that it is open under the other.
+    const QString openAs = "  (Test Adapter, open as " + pty.deviceName() + ")";
+    EXPECT_EQ(entries(), (QStringList{byId + openAs, pty.ptsName() + openAs, "-", "*" + through,
+                                      "-", "&Other Device..."}));
 
     // Any device, typed.
     QTimer typist;

@@ -47,13 +47,15 @@ TEST_F(QtSerialPortTest, CarriesEveryByteValueBothWaysThoughDtrIsRefused)
     EXPECT_EQ(received, AllByteValues());
     EXPECT_GT(events, 0);
 
-    for (char byte : AllByteValues()) ASSERT_TRUE(port.writeByte(byte));
+    // Written bytes go to the device in groups; the last few, which fill no group, too.
+    const QByteArray out = AllByteValues() + "end";
+    for (char byte : out) ASSERT_TRUE(port.writeByte(byte));
     QByteArray sent;
     ProcessEventsUntil([&] {
-        sent += pty.read(256 - sent.size(), 5);
-        return sent.size() >= 256;
+        sent += pty.read(out.size() - sent.size(), 5);
+        return sent.size() >= out.size();
     });
-    EXPECT_EQ(sent, AllByteValues());
+    EXPECT_EQ(sent, out);
 }
 
 TEST_F(QtSerialPortTest, WaitForInputReturnsOnceAByteArrives)
@@ -83,6 +85,30 @@ TEST_F(QtSerialPortTest, AVanishedDeviceIsClosedWithoutAFlood)
     EXPECT_TRUE(port.readAll().isEmpty());
     EXPECT_LT(events, 5);
     EXPECT_GT(passes, 10);  // the loop was not starved by an error storm
+}
+
+// A USB adapter pulled out: the toolkit's port reports a ResourceError, and goes on
+// reporting it until it is closed. The port is closed at once and the link says that the
+// device is not there; a device that is there again is opened at the next look.
+TEST_F(QtSerialPortTest, AResourceErrorClosesThePortUntilTheDeviceIsThereAgain)
+{
+    auto* serial = port.findChild<QSerialPort*>();
+    ASSERT_NE(serial, nullptr);
+    int changes = 0;
+    port.setStatusHandler([&] { ++changes; });
+
+    for (int i = 0; i < 3; ++i) emit serial->errorOccurred(QSerialPort::ResourceError);
+
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_EQ(port.linkStatus().state, port::LinkState::NotPresent);
+    EXPECT_EQ(changes, 1);  // once, however often the error comes
+    EXPECT_FALSE(port.writeByte('x'));
+
+    port.lookAgain();
+    EXPECT_TRUE(port.isOpen());
+    EXPECT_EQ(port.linkStatus().state, port::LinkState::Open);
+    ASSERT_TRUE(pty.write(QByteArray("\x20", 1)));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return port.bytesWaiting() == 1; }));
 }
 
 TEST_F(QtSerialPortTest, WaitingOnAVanishedDeviceStillWaits)

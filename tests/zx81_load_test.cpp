@@ -443,6 +443,10 @@ TEST(ZX81Load, ResetStopsTheLoadAtItsNextCheck)
         {"before the name is complete", When::NameIncomplete, 0,
          "Reset: the load was stopped before its whole name came"},
         {"while sending", When::Sending, 25, "Reset: 25 of 404 bytes of PONG.P81 sent"},
+        {"on the last byte but one", When::Sending, 403,
+         "Reset: 403 of 404 bytes of PONG.P81 sent"},
+        // Nothing is left to stop: the load is whole.
+        {"on the last byte", When::Sending, 404, nullptr},
         // The first check comes after the first byte.
         {"while the fall-back dialog is open", When::InTheDialog, 1,
          "Reset: 1 of 404 bytes of OTHER.P81 sent"},
@@ -467,7 +471,12 @@ TEST(ZX81Load, ResetStopsTheLoadAtItsNextCheck)
         EXPECT_TRUE(t.rig.messages.shown.empty()) << c.what;
         EXPECT_EQ(t.rig.dialogs.requests.size(), c.when == When::InTheDialog ? 1u : 0u) << c.what;
         EXPECT_EQ(t.peer.written(), (Pong() + image).left(c.sent)) << c.what;
-        EXPECT_EQ(t.display.outcome(), c.outcome) << c.what;
+        if (c.outcome) {
+            EXPECT_EQ(t.display.outcome(), c.outcome) << c.what;
+        } else {
+            EXPECT_FALSE(t.display.outcome().startsWith("Reset")) << c.what;
+            EXPECT_EQ(t.state.TransferredFile, t.dir() + file) << c.what;
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "zx81/line_entry.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -33,7 +35,43 @@ const Option kOptions[] = {
      Command::List, true},
     {"ascii", nullptr, "With --list: the listing, and the files' names, in plain ASCII.",
      Command::List},
+    {"compile", "source",
+     "Turn the BASIC text in <source> (the form --list prints, UTF-8 or ASCII) into the "
+     "program file that -o names, as the machine stores typed lines, and end.",
+     Command::Compile, true},
+    {"o,output", "file",
+     "With --compile: the program file to write. Its extension picks the machine: .P81, .P "
+     "or .81 for the ZX81, .P80, .O or .80 for the ZX80.",
+     Command::Compile},
+    {"name", "name",
+     "With --compile: the cassette name a .P81 holds. Default: the output's base name in "
+     "capitals.",
+     Command::Compile},
+    {"run", "line", "With --compile: the ZX81 program runs from <line> once loaded.",
+     Command::Compile},
 };
+
+// The option that starts a command, for what is said about the options used with it.
+QString CommandOption(Command command)
+{
+    switch (command) {
+    case Command::List:
+        return QStringLiteral("--list");
+    case Command::Compile:
+        return QStringLiteral("--compile");
+    default:
+        return QString();
+    }
+}
+
+// The usage lines --help and a usage error begin with.
+QString UsageLines(const QString& program)
+{
+    return QStringLiteral(
+               "Usage: %1 [options] [FILE...]\n       %1 --list [--ascii] FILE...\n"
+               "       %1 --compile SOURCE -o OUTPUT [--name NAME] [--run LINE]\n")
+        .arg(program);
+}
 
 // One of the toolkit's standard options, which every Qt program takes. The toolkit reads
 // each as -name or --name, with its value in the next argument; those marked joined also as
@@ -221,8 +259,54 @@ private:
         const QString name = Names(option).back();
         if (name == QStringLiteral("ascii")) line_.ascii = true;
         if (!option.value) return;
+        const qsizetype toolkitAt = line_.toolkitArguments.size();
         const std::optional<QByteArray> value = Value(written, joined, option.value);
-        if (value && name == QStringLiteral("port")) line_.port = QString::fromLocal8Bit(*value);
+        if (!value) return;
+        if (name == QStringLiteral("port")) line_.port = QString::fromLocal8Bit(*value);
+        if (name == QStringLiteral("compile")) line_.compile.source = *value;
+        if (name == QStringLiteral("output")) line_.compile.output = *value;
+        if (name == QStringLiteral("run")) ReadRunLine(written, *value);
+        if (name == QStringLiteral("name")) {
+            // --name is also the toolkit's -name (the X11 instance name): which one it is
+            // is known once the whole line is read.
+            used_.pop_back();
+            names_.push_back({toolkitAt, written, joined.has_value(), *value});
+        }
+    }
+
+    void ReadRunLine(const QString& written, const QByteArray& value)
+    {
+        bool ok = false;
+        const int line = value.toInt(&ok);
+        if (!ok || line < zx81::kLowestLine || line > zx81::kHighestLine) {
+            Fail(QStringLiteral("%1 needs a line number from %2 to %3, not %4")
+                     .arg(written)
+                     .arg(zx81::kLowestLine)
+                     .arg(zx81::kHighestLine)
+                     .arg(QString::fromLocal8Bit(value)));
+            return;
+        }
+        line_.compile.runLine = line;
+    }
+
+    // Each --name given: the cassette name with --compile, else the toolkit's -name, put
+    // back among the toolkit's options where it was written.
+    void SettleNames()
+    {
+        for (auto it = names_.crbegin(); it != names_.crend(); ++it) {
+            if (command_ == Command::Compile) {
+                used_.push_back({it->written, Command::Compile});
+                if (!line_.compile.name) line_.compile.name = QString::fromLocal8Bit(it->value);
+                continue;
+            }
+            used_.push_back({it->written, Command::Run});
+            if (it->joined) {
+                Fail(QStringLiteral("%1 takes its value in the next argument").arg(it->written));
+                continue;
+            }
+            line_.toolkitArguments.insert(it->toolkitAt, it->value);
+            line_.toolkitArguments.insert(it->toolkitAt, it->written.toLocal8Bit());
+        }
     }
 
     void ReadToolkitOption(const ToolkitOption& option, const QByteArray& argument,
@@ -257,22 +341,43 @@ private:
             line_.error.clear();
             return line_;
         }
+        SettleNames();
         for (const auto& [option, command] : used_) {
             if (command == command_) continue;
             Fail(command_ == Command::Run
-                     ? QStringLiteral("%1 is used only with %2")
-                           .arg(option,
-                                command == Command::List ? QStringLiteral("--list") : QString())
+                     ? QStringLiteral("%1 is used only with %2").arg(option, CommandOption(command))
                      : QStringLiteral("%1 cannot be used with %2").arg(option, commandOption_));
         }
         if (command_ == Command::List && line_.files.isEmpty())
             Fail(QStringLiteral("--list needs at least one program file"));
+        if (command_ == Command::Compile) FinishCompile();
         line_.command = line_.error.isEmpty() ? command_ : Command::Usage;
         return line_;
     }
 
+    void FinishCompile()
+    {
+        if (!line_.files.isEmpty())
+            Fail(QStringLiteral("--compile reads one source file, given after it: %1 is one "
+                                "more")
+                     .arg(QString::fromLocal8Bit(line_.files.front())));
+        if (line_.compile.output.isEmpty())
+            Fail(QStringLiteral("--compile needs an output file: -o OUTPUT"));
+        else if (const std::optional<QString> fault = viewer::CompileUsageFault(line_.compile))
+            Fail(*fault);
+    }
+
+    // A --name as written, before it is known whose it is.
+    struct Name {
+        qsizetype toolkitAt;  // where it stands among the toolkit's options
+        QString written;
+        bool joined;
+        QByteArray value;
+    };
+
     const QList<QByteArray>& arguments_;
     qsizetype next_ = 1;
+    QList<Name> names_;
     CommandLine line_;
     Command command_ = Command::Run;
     QString commandOption_;
@@ -289,9 +394,7 @@ CommandLine ReadCommandLine(const QList<QByteArray>& arguments)
 
 QString HelpText(const QString& program, const QString& builtInPort, bool withToolkitOptions)
 {
-    QString text =
-        QStringLiteral("Usage: %1 [options] [FILE...]\n       %1 --list [--ascii] FILE...\n\n")
-            .arg(program);
+    QString text = UsageLines(program) + u'\n';
     text += Wrapped(QStringLiteral("The PC's side of the serial link to a Spectrum 128 emulating a "
                                    "ZX81 or ZX80: cassette recorder and printer. Each program "
                                    "FILE opens in Program Listing; a Tolvane already running on "
@@ -324,10 +427,8 @@ QString HelpText(const QString& program, const QString& builtInPort, bool withTo
 
 QString UsageError(const QString& program, const QString& error)
 {
-    return QStringLiteral(
-               "%1: %2\nUsage: %1 [options] [FILE...]\n       %1 --list [--ascii] FILE...\n"
-               "Try '%1 --help' for the options.\n")
-        .arg(program, error);
+    return QStringLiteral("%1: %2\n").arg(program, error) + UsageLines(program) +
+           QStringLiteral("Try '%1 --help' for the options.\n").arg(program);
 }
 
 }  // namespace app

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include "viewer/compile_command.h"
+
 #include <optional>
 
 // The program's command line, read once before anything of the windows' toolkit starts:
@@ -16,6 +18,7 @@ namespace app {
 enum class Command {
     Run,      // the windows and the link; the files open in Program Listing
     List,     // --list: print each file's details and listing, and end
+    Compile,  // --compile: BASIC text into a program file, and end
     Help,     // --help
     HelpAll,  // --help-all: the toolkit's options too
     Version,  // --version
@@ -27,7 +30,8 @@ struct CommandLine {
     QString error;  // for Command::Usage
     std::optional<QString> port;
     bool ascii = false;
-    QList<QByteArray> files;  // as given, after the options
+    viewer::CompileRequest compile;  // for Command::Compile
+    QList<QByteArray> files;         // as given, after the options
     // What the toolkit is to be started with: the program's name, then its own options
     // as they were written.
     QList<QByteArray> toolkitArguments;

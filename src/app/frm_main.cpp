@@ -261,6 +261,7 @@ void FrmMain::BuildMenus()
 {
     QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
     SerialPortMenu = fileMenu->addMenu(QStringLiteral("&Serial Port"));
+    SerialPortMenu->setToolTipsVisible(true);
     // The devices come and go: the list is the system's of the moment it is opened, and
     // a device that has come since the watch last looked is opened first, so that its
     // entry and the link's line tell the same.
@@ -363,8 +364,13 @@ void FrmMain::FillSerialPortMenu()
         }
         QString text = choice.device;
         if (!choice.note.isEmpty()) text += QStringLiteral("  (%1)").arg(choice.note);
+        // A long by-id name with its note is shortened in its middle rather than make the
+        // menu wider than the screen; the whole of it is in the tool tip.
+        const QString shown = SerialPortMenu->fontMetrics().elidedText(
+            text, Qt::ElideMiddle, ui::AvailableArea(*this).width() / 2);
         QAction* action = SerialPortMenu->addAction(
-            QString(text).replace(QStringLiteral("&"), QStringLiteral("&&")));
+            QString(shown).replace(QStringLiteral("&"), QStringLiteral("&&")));
+        if (shown != text) action->setToolTip(text);
         action->setCheckable(true);
         action->setChecked(choice.current);
         action->setActionGroup(choices);

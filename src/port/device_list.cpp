@@ -103,8 +103,14 @@ QList<DeviceChoice> DeviceChoices(const QList<SerialDevice>& present, const QStr
                         false});
     }
 
+    // The link's device under its other names: open, it is the same device.
+    const QString linkDevice = ResolveDevice(link.device);
     for (DeviceChoice& choice : choices) {
-        if (choice.device != link.device) continue;
+        if (choice.device != link.device) {
+            if (link.state == LinkState::Open && ResolveDevice(choice.device) == linkDevice)
+                choice.note = Joined(choice.note, QStringLiteral("open as ") + link.device);
+            continue;
+        }
         choice.current = true;
         // The link's state is told as the link's line tells it, never from a look of the
         // menu's own at the file system, which may have changed since.

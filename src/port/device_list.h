@@ -41,7 +41,8 @@ struct DeviceChoice {
 // The menu's entries: the devices present, then the devices chosen before that are not
 // among them (most recent first), the link's own device always among them. The link's
 // device is ticked and noted as the link stands, so that the menu says what the link's
-// line says; a device reached through a link of the user's own names what it leads to.
+// line says; a device reached through a link of the user's own names what it leads to,
+// and the other names of an open link's device say that it is open under that name.
 QList<DeviceChoice> DeviceChoices(const QList<SerialDevice>& present, const QStringList& chosen,
                                   const LinkStatus& link);
 

@@ -11,13 +11,19 @@ void YieldToEventLoop()
     QAbstractEventDispatcher* dispatcher = QThread::currentThread()->eventDispatcher();
     if (!dispatcher) return;
     if (dispatcher->processEvents(QEventLoop::AllEvents)) return;
-    // Nothing was waiting: sleep until something comes, bounded by a short timer (one
-    // per thread, kept for the thread's life).
+    // Nothing was waiting. A transfer waits here with DTR raised, so the emulated machine
+    // goes on sending into the port's buffer: a short sleep lets a few bytes gather there
+    // and the loop wakes once for them, not once for every byte a port hands over alone.
+    QThread::msleep(kGatherMs);
+    if (dispatcher->processEvents(QEventLoop::AllEvents)) return;
+    // Still nothing: sleep until something comes (a byte on the link, a click, a timer),
+    // bounded by a timer for loops that also watch a clock (one per thread, kept for the
+    // thread's life).
     static thread_local QTimer* bound = [] {
         auto* timer = new QTimer;
         timer->setTimerType(Qt::PreciseTimer);
         timer->setSingleShot(true);
-        timer->setInterval(1);
+        timer->setInterval(kLongestSleepMs);
         return timer;
     }();
     bound->start();

@@ -2,10 +2,14 @@
 
 namespace port {
 
-// Lets the event loop handle what waits. When nothing waits it sleeps until the next
-// event, at most about a millisecond, so that a transfer polling the link between
-// bytes costs little processor time and still never stalls the line.
+// Lets the event loop handle what waits. When nothing waits it sleeps kGatherMs, lets the
+// event loop handle what came meanwhile, and when still nothing came sleeps until the next
+// event (bytes arriving on the link wake it), at most kLongestSleepMs: a transfer waiting
+// for the link costs little processor time and few wake-ups, the windows answer within a
+// few milliseconds, and the line, which goes on into the port's buffer, is never stalled.
 void YieldToEventLoop();
+inline constexpr int kGatherMs = 8;
+inline constexpr int kLongestSleepMs = 20;
 
 // Lets the event loop handle what waits and returns at once, never sleeping: for loops
 // that something else paces, such as writes that the port holds back while its output

@@ -23,6 +23,8 @@ namespace {
 // Like the output buffer of the serial control the link was designed around: a writer
 // that gets this far ahead of the line is held back.
 constexpr qint64 kOutputBufferBytes = 512;
+// Written bytes that are handed to the device together at the latest.
+constexpr qsizetype kHandOverBytes = 64;
 
 #ifdef Q_OS_UNIX
 // A tty that was hung up (its adapter pulled, a pseudo-terminal's other end closed)
@@ -65,6 +67,8 @@ LinkStatus Refusal(const QSerialPort& port, const QString& device)
 QtSerialPort::QtSerialPort(const QString& deviceName, QObject* parent) : QObject(parent)
 {
     status_.device = deviceName;
+    // A child, so that the toolkit's port can be found and its error path driven.
+    port_.setParent(this);
     port_.setPortName(deviceName);
     // The dispatcher runs from a queued call, never inside readyRead, so that a port
     // event can be handled nested while a transfer yields.
@@ -77,6 +81,10 @@ QtSerialPort::QtSerialPort(const QString& deviceName, QObject* parent) : QObject
     retry_.setInterval(kRetryMsecs);
     retry_.setTimerType(Qt::VeryCoarseTimer);
     connect(&retry_, &QTimer::timeout, this, &QtSerialPort::reopen);
+    handOver_.setTimerType(Qt::PreciseTimer);
+    handOver_.setSingleShot(true);
+    handOver_.setInterval(1);
+    connect(&handOver_, &QTimer::timeout, this, &QtSerialPort::handOver);
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &QtSerialPort::reopen);
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &QtSerialPort::reopen);
 }
@@ -117,6 +125,7 @@ bool QtSerialPort::tryOpen()
     losing_ = false;
     lineDtr_.reset();
     modemLines_ = true;
+    unsent_.clear();  // what was written for a device since lost is not this one's
     // The port reads through notifiers of its own; a hang-up is seen there first.
     for (QSocketNotifier* notifier : port_.findChildren<QSocketNotifier*>())
         notifier->installEventFilter(this);
@@ -237,10 +246,25 @@ QByteArray QtSerialPort::readAll()
 bool QtSerialPort::writeByte(char byte)
 {
     if (!port_.isOpen()) return false;
-    while (port_.isOpen() && port_.bytesToWrite() >= kOutputBufferBytes) {
+    while (port_.isOpen() && port_.bytesToWrite() + unsent_.size() >= kOutputBufferBytes) {
+        handOver();
         if (!port_.waitForBytesWritten(100)) break;
     }
-    return port_.isOpen() && port_.write(&byte, 1) == 1;
+    if (!port_.isOpen()) return false;
+    unsent_.append(byte);
+    if (unsent_.size() >= kHandOverBytes)
+        handOver();
+    else if (!handOver_.isActive())
+        handOver_.start();
+    return true;
+}
+
+void QtSerialPort::handOver()
+{
+    handOver_.stop();
+    if (unsent_.isEmpty()) return;
+    if (port_.isOpen()) port_.write(unsent_);
+    unsent_.clear();
 }
 
 void QtSerialPort::waitForInput(int msecs)

@@ -43,6 +43,7 @@ protected:
 
 private:
     bool tryOpen();
+    void handOver();
     void reopen();
     void lose();
     void watch();
@@ -52,6 +53,11 @@ private:
     QSerialPort port_;
     QFileSystemWatcher watcher_;
     QTimer retry_;
+    // Bytes written and not yet handed to the device: a sender writes one byte at a time
+    // and serves the event loop after each, which would cost a system call per byte. They
+    // go on within a millisecond, less than a byte's time on the line.
+    QByteArray unsent_;
+    QTimer handOver_;
     LinkStatus status_;
     bool losing_ = false;
     // DTR as the program last set it, and as the open device's line was last set: nothing

@@ -1,0 +1,154 @@
+#include "viewer/compile_command.h"
+
+#include "platform/file_io.h"
+#include "viewer/list_command.h"
+#include "zx81/charset.h"
+#include "zx81/line_entry.h"
+#include "zx81/program_file.h"
+#include "zx81/program_image.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <cstdio>
+
+namespace viewer {
+
+namespace {
+
+// A source for a 16K machine is far shorter: a longer file is no such source.
+constexpr qint64 kLongestSource = 4 * 1024 * 1024;
+
+bool Say(QIODevice& err, const QString& text)
+{
+    const QByteArray bytes = (QStringLiteral("tolvane: ") + text + u'\n').toUtf8();
+    return err.write(bytes) == bytes.size();
+}
+
+// The text of a source file: UTF-8 (ASCII is the same), a byte order mark passed over.
+std::optional<QString> SourceText(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError()) return std::nullopt;
+    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    return text;
+}
+
+}  // namespace
+
+std::optional<QString> CompileUsageFault(const CompileRequest& request)
+{
+    const std::optional<zx81::ProgramKind> kind =
+        zx81::KindOfFile(QFile::decodeName(request.output));
+    if (!kind)
+        return QStringLiteral(
+                   "%1: the output's extension names the machine: .P81, .P or .81 "
+                   "for the ZX81, .P80, .O or .80 for the ZX80")
+            .arg(ShownName(request.output, zx81::TextForm::Unicode));
+    if (kind->machine == zx81::Machine::Zx80 && (request.name || request.runLine))
+        return QStringLiteral(
+                   "%1 is for ZX81 programs: the ZX80 saves no name and starts no "
+                   "program by itself")
+            .arg(request.name ? QStringLiteral("--name") : QStringLiteral("--run"));
+    return std::nullopt;
+}
+
+int RunCompileCommand(const CompileRequest& args, QIODevice& err)
+{
+    if (const std::optional<QString> fault = CompileUsageFault(args)) {
+        Say(err, *fault);
+        return 2;
+    }
+    const QString sourceName = ShownName(args.source, zx81::TextForm::Unicode);
+    const QString outputName = ShownName(args.output, zx81::TextForm::Unicode);
+    const QString outputPath = QFile::decodeName(args.output);
+    const std::optional<zx81::ProgramKind> kind = zx81::KindOfFile(outputPath);
+    const bool zx81 = kind->machine == zx81::Machine::Zx81;
+
+    const QString sourcePath = QFile::decodeName(args.source);
+    QString readError;
+    const std::optional<QByteArray> bytes =
+        platform::ReadWholeFile(sourcePath, kLongestSource, &readError);
+    if (!bytes) {
+        Say(err, QStringLiteral("%1: %2").arg(sourceName, readError));
+        return 1;
+    }
+    if (QFileInfo(outputPath).exists() &&
+        QFileInfo(outputPath).canonicalFilePath() == QFileInfo(sourcePath).canonicalFilePath()) {
+        Say(err,
+            QStringLiteral("%1: the program file would replace its own source").arg(outputName));
+        return 1;
+    }
+    const std::optional<QString> text = SourceText(*bytes);
+    if (!text) {
+        Say(err, QStringLiteral("%1: not UTF-8 text").arg(sourceName));
+        return 1;
+    }
+
+    const zx81::EnteredProgram program = zx81::EnterProgram(kind->machine, *text);
+    if (program.fault) {
+        Say(err, QStringLiteral("%1:%2:%3: %4")
+                     .arg(sourceName)
+                     .arg(program.fault->line)
+                     .arg(program.fault->column)
+                     .arg(program.fault->message));
+        return 1;
+    }
+    for (const QString& note : program.notes)
+        Say(err, QStringLiteral("%1:%2").arg(sourceName, note));
+    if (program.lines.empty()) {
+        Say(err, QStringLiteral("%1: no BASIC lines: each begins with its line number, as the "
+                                "listing prints it")
+                     .arg(sourceName));
+        return 1;
+    }
+
+    // The name the program is saved under: --name, else the output's base name.
+    const QString nameText = args.name.value_or(QFileInfo(outputPath).completeBaseName()).toUpper();
+    QByteArray cassetteName = zx81 ? zx81::MakeListingEntry(nameText) : QByteArray();
+    if (zx81 && (nameText.isEmpty() || cassetteName.isEmpty())) {
+        Say(err,
+            QStringLiteral("\"%1\" cannot be a cassette name: it needs at least one "
+                           "character and only ZX81 characters%2")
+                .arg(nameText, args.name ? QString() : QStringLiteral(" (give one with --name)")));
+        return 1;
+    }
+    cassetteName.chop(1);  // MakeListingEntry's end marker 128: the flag goes on the last code
+    if (args.runLine &&
+        std::none_of(program.lines.begin(), program.lines.end(),
+                     [&](const zx81::EnteredLine& line) { return line.number == *args.runLine; })) {
+        Say(err, QStringLiteral("--run %1: %2 has no line %1").arg(*args.runLine).arg(sourceName));
+        return 1;
+    }
+
+    const zx81::ImageRequest request{program.lines, program.lastEntered.value_or(0), cassetteName,
+                                     args.runLine};
+    const zx81::ImageResult image =
+        zx81 ? zx81::Zx81ProgramImage(request) : zx81::Zx80ProgramImage(request);
+    if (image.faultLine) {
+        Say(err, QStringLiteral("%1:%2:1: %3")
+                     .arg(sourceName)
+                     .arg(program.lines[*image.faultLine].sourceLine)
+                     .arg(image.fault));
+        return 1;
+    }
+    const QByteArray file =
+        zx81 ? zx81::Zx81FileBytes(zx81::EncodeZX81Name(nameText), image.image, kind->named)
+             : image.image;
+    if (const std::optional<QString> failure = platform::WriteFileSafely(outputPath, file)) {
+        Say(err, QStringLiteral("%1: %2").arg(outputName, *failure));
+        return 1;
+    }
+    return 0;
+}
+
+int RunCompileCommand(const CompileRequest& request)
+{
+    QFile err;
+    err.open(fileno(stderr), QIODevice::WriteOnly | QIODevice::Unbuffered);
+    return RunCompileCommand(request, err);
+}
+
+}  // namespace viewer

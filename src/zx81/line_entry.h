@@ -1,0 +1,59 @@
+#pragma once
+
+#include "zx81/basic_listing.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+// BASIC text, in the form the listing writes it, entered as the machine's own editor
+// stores typed lines: keywords as their one-byte tokens, characters as their codes, and
+// on the ZX81 every number followed by its hidden five-byte form.
+namespace zx81 {
+
+// Where a source text goes wrong: its line and column (from 1, in characters) and what.
+struct SourceFault {
+    int line = 0;
+    int column = 0;
+    QString message;
+};
+
+// A line as the editor stores it: its number and its bytes up to its NEWLINE (which is
+// not among them).
+struct EnteredLine {
+    int number = 0;
+    QByteArray text;
+    int sourceLine = 0;
+};
+
+struct EnteredProgram {
+    std::vector<EnteredLine> lines;  // by number, each number once, as the program area holds them
+    std::optional<int> lastEntered;  // the number of the line typed last
+    QStringList notes;               // lines put in order or replaced, one sentence each
+    std::optional<SourceFault> fault;
+};
+
+// The lowest and highest line numbers a program area can hold: LIST stops at 16384.
+// The editor takes only 1 to 9999, but files hold the others and the listing shows them.
+inline constexpr int kLowestLine = 0;
+inline constexpr int kHighestLine = 16383;
+
+// Every line of source that begins (after spaces) with a line number, as the listing
+// prints it (past 9999 with a letter for the thousands), is a BASIC line; every other
+// line is passed over. Lines out of order are put in order and a number given twice
+// keeps its later line, as the editor does; notes says so. On a fault nothing else
+// counts.
+EnteredProgram EnterProgram(Machine machine, const QString& source);
+
+// One line's text, the part after its number and the one space that follows it: its
+// bytes, or the fault with the column counted from the text's first character.
+struct LineEntry {
+    QByteArray text;
+    std::optional<SourceFault> fault;
+};
+LineEntry EnterLineText(Machine machine, const QString& text);
+
+}  // namespace zx81
