@@ -336,10 +336,12 @@ TEST_F(ListingInProgram, ViewMenuOpensItBelowTheMainWindowAndItFollowsTheNextSav
     window->OptionsMenu_Listing->trigger();
     viewer::FrmListing& listing = window->frmListing();
     EXPECT_TRUE(listing.isVisible());
-    EXPECT_EQ(listing.frameGeometry().left(), window->frameGeometry().left());
-    EXPECT_GE(listing.frameGeometry().top(),
-              std::min(window->frameGeometry().bottom(),
-                       listing.screen()->geometry().height() - listing.frameGeometry().height()));
+    // Below the main window where the screen has room, and never over it.
+    const QRect main = window->frameGeometry();
+    if (main.bottom() + listing.frameGeometry().height() < listing.screen()->geometry().bottom()) {
+        EXPECT_EQ(listing.frameGeometry().topLeft(), QPoint(main.left(), main.bottom() + 1));
+    }
+    EXPECT_FALSE(listing.frameGeometry().intersects(main));
 
     const QByteArray name = zx81::EncodeZX81Name("PONG");
     peer.send(Command(request::kSaveCommand, name + Program()));
@@ -371,6 +373,10 @@ TEST_F(ListingInProgram, ADoubleClickInTheFileListShowsThatFile)
     EXPECT_TRUE(window->frmListing().isVisible());
     ASSERT_TRUE(Drawn(window->frmListing()));
     EXPECT_TRUE(window->frmListing().text().startsWith("File: GAME.P\nMachine: ZX81\n"));
+    // The list the user chose from stays in view, and so does the main window.
+    ProcessEventsUntil([] { return false; }, 100);
+    EXPECT_FALSE(window->frmListing().frameGeometry().intersects(options.frameGeometry()));
+    EXPECT_FALSE(window->frmListing().frameGeometry().intersects(window->frameGeometry()));
 }
 
 TEST_F(ListingInProgram, ASaveThatFailsLeavesTheListingOfTheLastProgramSaved)
