@@ -69,8 +69,6 @@ bool Zx81ListsAsOneLine(const QByteArray& text, bool endsInNewline)
     return true;
 }
 
-constexpr quint8 kZx81RemCode = 0xEA;
-
 // The text a ZX81 code is written as: a character's own, a keyword's with its spaces
 // as LIST puts them after a character.
 QString Zx81CodeText(quint8 code)
