@@ -148,7 +148,8 @@ FrmPrintout::FrmPrintout(request::Context& context)
         action->setData(zoom);
         action->setShortcut(QKeySequence(Qt::CTRL | (Qt::Key_0 + zoom)));
         action->setShortcutContext(Qt::WindowShortcut);
-        connect(action, &QAction::triggered, this, [this, zoom] { setZoom(zoom); });
+        // Copied by name: clang before 16 cannot capture a structured binding.
+        connect(action, &QAction::triggered, this, [this, level = zoom] { setZoom(level); });
         frame_->addAction(action);
         addAction(action);
         zoomActions_.push_back(action);

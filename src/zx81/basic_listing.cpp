@@ -75,11 +75,11 @@ QString Zx81CodeText(quint8 code)
 {
     if (IsCharacterCode(code)) {
         const Glyph glyph = CharacterGlyph(Machine::Zx81, code);
-        if (glyph.kind == Glyph::Kind::Char && !glyph.inverse) return QString(QChar(glyph.code));
-        return QString();
+        if (glyph.kind == Glyph::Kind::Char && !glyph.inverse) return {QChar(glyph.code)};
+        return {};
     }
     const Keyword word = KeywordOf(Machine::Zx81, code);
-    if (!word.text) return QString();
+    if (!word.text) return {};
     return (word.leading ? QStringLiteral(" ") : QString()) + QString::fromLatin1(word.text) +
            (word.trailing ? QStringLiteral(" ") : QString());
 }
