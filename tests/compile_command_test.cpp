@@ -183,27 +183,9 @@ QByteArray BasicArea(const QByteArray& file, zx81::ProgramKind kind)
     return image.image.mid(start, report.details.basicLength);
 }
 
-// The lines of a BASIC area one by one (number, length or none, text and NEWLINE).
-QList<QByteArray> AreaLines(const QByteArray& area, zx81::Machine machine)
-{
-    QList<QByteArray> lines;
-    for (qsizetype at = 0; at < area.size();) {
-        qsizetype end = at + 2;
-        if (machine == zx81::Machine::Zx81)
-            end = at + 4 +
-                  (static_cast<quint8>(area[at + 2]) | static_cast<quint8>(area[at + 3]) << 8);
-        else
-            end = area.indexOf('\x76', at + 2) + 1;
-        lines << area.mid(at, end - at);
-        at = end;
-    }
-    return lines;
-}
-
 // Every public program file listed, in both forms, and compiled again gives back its
-// BASIC lines byte for byte, hidden numbers included. Mine81's machine-code REM (line 10)
-// holds the codes of the characters PI, OR (between spaces) and >=, which LIST shows as it
-// shows those keywords: only that line comes back otherwise.
+// BASIC lines byte for byte, hidden numbers included; Mine81's line 10 is machine code
+// that holds NEWLINEs and the characters of PI, OR and >=.
 TEST_F(CompileCommand, ListingThenCompilingGivesBackThePrograms)
 {
     const QDir programs(QStringLiteral(TOLVANE_PROGRAMS_DIR));
@@ -224,17 +206,7 @@ TEST_F(CompileCommand, ListingThenCompilingGivesBackThePrograms)
             const QString output = Path(name);
             const Compiled run = Compile({"--compile", source, "-o", output});
             ASSERT_EQ(run.code, 0) << run.err.toStdString();
-            const QByteArray back = BasicArea(Read(output), kind);
-            if (name != QStringLiteral("mine81.p")) {
-                EXPECT_EQ(back.toHex(), original.toHex());
-                continue;
-            }
-            const QList<QByteArray> lines = AreaLines(original, kind.machine);
-            const QList<QByteArray> backLines = AreaLines(back, kind.machine);
-            ASSERT_EQ(backLines.size(), lines.size());
-            EXPECT_EQ(backLines.mid(1), lines.mid(1));
-            // "PI", " OR " and ">=" come back as their three tokens: five codes fewer.
-            EXPECT_EQ(backLines[0].size(), lines[0].size() - 5);
+            EXPECT_EQ(BasicArea(Read(output), kind).toHex(), original.toHex());
         }
     }
 }

@@ -159,6 +159,16 @@ TEST_F(Listing, ALineOfManyColourChangesIsDrawnInItsTextForm)
     EXPECT_EQ(second.text(), "   2 REM A");
     ASSERT_EQ(second.layout()->formats().size(), 1);
     EXPECT_EQ(second.layout()->formats()[0].format.background().color(), QColor(Qt::black));
+    // A line longer than a few screens is cut where it is drawn, and whole in the text.
+    QByteArray longCode("\xEA", 1);
+    for (int i = 0; i < 3000; ++i) longCode += '\x26';
+    ShowFile(Put("LONG.P", basic_program::Zx81Image(basic_program::Zx81Line(1, longCode))));
+    const QStringList drawn = window.txtListing->toPlainText().split('\n');
+    const qsizetype rem = drawn.indexOf(QRegularExpression("^   1 REM.*"));
+    ASSERT_GE(rem, 0);
+    EXPECT_EQ(drawn[rem], "   1 REM " + QString(2048 - 9, 'A') +
+                              " ... (961 more characters: Copy or Save as Text has them)");
+    EXPECT_TRUE(window.text().contains("   1 REM " + QString(3000, 'A') + "\n"));
 }
 
 TEST_F(Listing, AHiddenWindowListsNothingUntilItIsShown)

@@ -128,8 +128,9 @@ FrmOptions::FrmOptions(request::SharedSettings& settings, QWidget* parent)
     // may shrink to a few lines each.
     Dir1->setMinimumHeight(ui::Px(900));
     File1->setMinimumHeight(ui::Px(900));
-    resize(sizeHint().expandedTo(TwipRect(0, 0, 4800, 5085).size() +
-                                 QSize(0, lblDirectory->sizeHint().height() + ui::Px(45))));
+    // As large as it was drawn at first, with the rows of words added to it.
+    const int words = lblDirectory->sizeHint().height() + lblZx81Format->sizeHint().height();
+    resize(TwipRect(0, 0, 4800, 5085).size().expandedTo(minimumSizeHint()) + QSize(0, words));
 
     // Tab goes through the window as it is laid out, top to bottom, left to right.
     QWidget* previous = nullptr;
