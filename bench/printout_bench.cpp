@@ -63,7 +63,7 @@ void BM_PrintedLine(benchmark::State& state)
 
     printer::PrintoutWindow window(rig.context);
     rig.context.loadPrintout = [&] { window.LoadPrintout(); };
-    window.ShowBeside([](const QSize& own) { return QPoint(400 - own.width(), 100); });
+    window.ShowBeside([](const QSize& own) { return QRect(QPoint(400 - own.width(), 100), own); });
     QCoreApplication::processEvents();
 
     QByteArray line(256, '\0');

@@ -1,6 +1,8 @@
 #include "viewer/compile_command.h"
 #include "app/command_line.h"
+#include "viewer/list_command.h"
 #include "zx81/program_details.h"
+#include "zx81/program_file.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -169,6 +171,44 @@ TEST(CompileCommandLine, NameIsTheCassettesOnlyWithCompile)
               (QList<QByteArray>{"tolvane", "-reverse", "--name", "tolvane2", "-style", "Fusion"}));
     EXPECT_EQ(app::ReadCommandLine({"tolvane", "--name=x"}).error,
               "--name takes its value in the next argument");
+}
+
+// A program file's BASIC lines as a load sends them: from the first line up to D_FILE on
+// the ZX81, VARS on the ZX80, read by the one reader of program files.
+QByteArray BasicArea(const QByteArray& file, zx81::ProgramKind kind)
+{
+    const zx81::ProgramReport report = zx81::ReadProgram(file, kind);
+    const zx81::ProgramImage image = zx81::ReadImage(file, kind);
+    const int start = image.layout.programStart - image.layout.start;
+    return image.image.mid(start, report.details.basicLength);
+}
+
+// Every public program file listed, in both forms, and compiled again gives back its
+// BASIC lines byte for byte, hidden numbers included; Mine81's line 10 is machine code
+// that holds NEWLINEs and the characters of PI, OR and >=.
+TEST_F(CompileCommand, ListingThenCompilingGivesBackThePrograms)
+{
+    const QDir programs(QStringLiteral(TOLVANE_PROGRAMS_DIR));
+    for (const char* file : {"tetris1k.p", "tolvane80.o", "mine81.p"}) {
+        const QString name = QString::fromLatin1(file);
+        const QString path = programs.filePath(name);
+        const zx81::ProgramKind kind = *zx81::KindOfFile(name);
+        const QByteArray original = BasicArea(Read(path), kind);
+        ASSERT_FALSE(original.isEmpty()) << name.toStdString();
+        for (const bool ascii : {false, true}) {
+            SCOPED_TRACE(name.toStdString() + (ascii ? " in ASCII" : " in UTF-8"));
+            QBuffer listing;
+            listing.open(QIODevice::WriteOnly);
+            QBuffer err;
+            err.open(QIODevice::WriteOnly);
+            ASSERT_EQ(viewer::RunListCommand({QFile::encodeName(path)}, ascii, listing, err), 0);
+            const QString source = Write("listing.txt", listing.data());
+            const QString output = Path(name);
+            const Compiled run = Compile({"--compile", source, "-o", output});
+            ASSERT_EQ(run.code, 0) << run.err.toStdString();
+            EXPECT_EQ(BasicArea(Read(output), kind).toHex(), original.toHex());
+        }
+    }
 }
 
 // The program itself compiles with no display at all.

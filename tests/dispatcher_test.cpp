@@ -314,14 +314,15 @@ TEST_P(DispatcherTest, ChosenLoadReplacesTheBytesBehindTheCommand)
     EXPECT_EQ(recorder.names(), QStringList{"ChooseZX81File"});
 }
 
-TEST_P(DispatcherTest, CancelledZX80SaveReadsWhatFollowsAsCommands)
+TEST_P(DispatcherTest, ACancelledZX80SaveHandsWhatFollowsToItsReceiveNotToCommands)
 {
+    // The machine sends its program whether or not a file was chosen: the receive drops it.
+    recorder.receiveLength = 2;
     rig.peer.send({160, 10, 166});
     runToIdle();
-    ASSERT_EQ(recorder.names(), (QStringList{"ChooseZX80File save", "SendZX81Program  P81"}));
-    EXPECT_EQ(recorder.calls[0].linkState, request::kLinkSaving);
-    EXPECT_EQ(recorder.calls[0].currentAddress, zx81::kZx80ImageStart);
-    EXPECT_EQ(recorder.calls[1].currentAddress, zx81::kZx81ImageStart);
+    ASSERT_EQ(recorder.names(), (QStringList{"ChooseZX80File save", "ReceiveZX80Program "}));
+    EXPECT_EQ(recorder.calls[1].linkState, request::kLinkSaving);
+    EXPECT_EQ(recorder.calls[1].currentAddress, zx81::kZx80ImageStart);
 }
 
 TEST_P(DispatcherTest, ReceivedProgramsRefreshAShownOptionsWindow)

@@ -236,6 +236,28 @@ TEST(ResetStop, TheStoppedRequestDropsTheRestOfItsProgram)
     }
 }
 
+// A ZX80 save whose file dialog is cancelled makes no file, and the program the machine
+// sends regardless is dropped: none of its bytes opens a dialog, writes a file or is answered.
+TEST(FailedSave, ACancelledZX80SaveDropsItsProgram)
+{
+    const QByteArray image = CommandLaden(Zx80Image(16384 + 1500), 40);
+    for (auto pacing : {SimulatedPeer::Pacing::Instant, SimulatedPeer::Pacing::OneByteAtATime}) {
+        SCOPED_TRACE(pacing == SimulatedPeer::Pacing::Instant ? "instant" : "slow");
+        Link link(pacing);
+        TransferRig& t = link.t;
+        t.rig.dialogs.answer("");
+        t.peer.send(Bytes({160}) + image);
+        ASSERT_TRUE(link.runToIdle());
+
+        EXPECT_FALSE(t.stalled);
+        EXPECT_EQ(t.rig.dialogs.requests.size(), 1u);
+        EXPECT_TRUE(t.rig.messages.shown.empty());
+        EXPECT_TRUE(t.peer.written().isEmpty());
+        EXPECT_EQ(t.entries(), Names());
+        EXPECT_EQ(t.display.outcome(), "Not saved: no file was chosen for the ZX80 save");
+    }
+}
+
 // The pause that ends the wait is measured on the context's clock, as every timeout of
 // the link is: three seconds of it, however fast or slow the passes go by in real time.
 TEST(FailedSave, TheMachineHasFallenSilentAfterThreeSecondsOnTheContextsClock)

@@ -159,6 +159,16 @@ TEST_F(Listing, ALineOfManyColourChangesIsDrawnInItsTextForm)
     EXPECT_EQ(second.text(), "   2 REM A");
     ASSERT_EQ(second.layout()->formats().size(), 1);
     EXPECT_EQ(second.layout()->formats()[0].format.background().color(), QColor(Qt::black));
+    // A line longer than a few screens is cut where it is drawn, and whole in the text.
+    QByteArray longCode("\xEA", 1);
+    for (int i = 0; i < 3000; ++i) longCode += '\x26';
+    ShowFile(Put("LONG.P", basic_program::Zx81Image(basic_program::Zx81Line(1, longCode))));
+    const QStringList drawn = window.txtListing->toPlainText().split('\n');
+    const qsizetype rem = drawn.indexOf(QRegularExpression("^   1 REM.*"));
+    ASSERT_GE(rem, 0);
+    EXPECT_EQ(drawn[rem], "   1 REM " + QString(2048 - 9, 'A') +
+                              " ... (961 more characters: Copy or Save as Text has them)");
+    EXPECT_TRUE(window.text().contains("   1 REM " + QString(3000, 'A') + "\n"));
 }
 
 TEST_F(Listing, AHiddenWindowListsNothingUntilItIsShown)
@@ -252,6 +262,28 @@ TEST_F(Listing, SaveAsTextWritesWhatTheListCommandPrints)
         << messages.shown[0].text.toStdString();
 }
 
+TEST(ListingThread, AWindowClosedWhileItListsWaitsForItsListing)
+{
+    QTemporaryDir dir;
+    QByteArray lines;
+    for (int number = 1; lines.size() < 16000; ++number)
+        lines += basic_program::Zx81Line(number, QByteArray("\xF5\x0B\xA6\x0B", 4));
+    WriteFile(dir.filePath("BIG.P"), basic_program::Zx81Image(lines));
+    for (int i = 0; i < 3; ++i) {
+        auto window = std::make_unique<viewer::FrmListing>();
+        window->show();
+        window->ShowFile(dir.filePath("BIG.P"));
+        EXPECT_TRUE(window->pending());
+        window.reset();  // while the listing is made
+        ProcessEventsUntil([] { return false; }, 20);
+    }
+    viewer::FrmListing window;
+    window.show();
+    window.ShowFile(dir.filePath("BIG.P"));
+    ASSERT_TRUE(Drawn(window));
+    EXPECT_TRUE(window.text().contains("   1 PRINT \"[A]\"\n"));
+}
+
 TEST_F(Listing, AFileThatIsNoProgramShowsWhyAndAMissingTransferLeavesTheListing)
 {
     ShowFile(Put("notes.txt", "hello"));
@@ -336,10 +368,12 @@ TEST_F(ListingInProgram, ViewMenuOpensItBelowTheMainWindowAndItFollowsTheNextSav
     window->OptionsMenu_Listing->trigger();
     viewer::FrmListing& listing = window->frmListing();
     EXPECT_TRUE(listing.isVisible());
-    EXPECT_EQ(listing.frameGeometry().left(), window->frameGeometry().left());
-    EXPECT_GE(listing.frameGeometry().top(),
-              std::min(window->frameGeometry().bottom(),
-                       listing.screen()->geometry().height() - listing.frameGeometry().height()));
+    // Below the main window where the screen has room, and never over it.
+    const QRect main = window->frameGeometry();
+    if (main.bottom() + listing.frameGeometry().height() < listing.screen()->geometry().bottom()) {
+        EXPECT_EQ(listing.frameGeometry().topLeft(), QPoint(main.left(), main.bottom() + 1));
+    }
+    EXPECT_FALSE(listing.frameGeometry().intersects(main));
 
     const QByteArray name = zx81::EncodeZX81Name("PONG");
     peer.send(Command(request::kSaveCommand, name + Program()));
@@ -371,6 +405,10 @@ TEST_F(ListingInProgram, ADoubleClickInTheFileListShowsThatFile)
     EXPECT_TRUE(window->frmListing().isVisible());
     ASSERT_TRUE(Drawn(window->frmListing()));
     EXPECT_TRUE(window->frmListing().text().startsWith("File: GAME.P\nMachine: ZX81\n"));
+    // The list the user chose from stays in view, and so does the main window.
+    ProcessEventsUntil([] { return false; }, 100);
+    EXPECT_FALSE(window->frmListing().frameGeometry().intersects(options.frameGeometry()));
+    EXPECT_FALSE(window->frmListing().frameGeometry().intersects(window->frameGeometry()));
 }
 
 TEST_F(ListingInProgram, ASaveThatFailsLeavesTheListingOfTheLastProgramSaved)

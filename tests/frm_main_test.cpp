@@ -232,7 +232,14 @@ TEST_F(MainWindowTest, StartsCentredOnTheScreen)
     auto window = Start();
     const QRect screen = window->screen()->geometry();
     const QRect frame = window->frameGeometry();
-    EXPECT_LE(std::abs(frame.center().x() - screen.center().x()), 1);
+    // Across too, where that leaves the side windows room beside it.
+    const int room = (screen.width() - frame.width()) / 2;
+    if (room >= window->frmOptions().frameGeometry().width() &&
+        room >= window->frmPrintout().form().frameGeometry().width()) {
+        EXPECT_LE(std::abs(frame.center().x() - screen.center().x()), 1);
+    } else {
+        EXPECT_EQ(frame.left(), screen.left());
+    }
     EXPECT_LE(std::abs(frame.center().y() - screen.center().y()), 1);
 }
 

@@ -54,7 +54,7 @@ protected:
         window->setZx81Format("P81");
         window->setZx80Format("P80");
         window->setDirOpenDelay(20);
-        window->ViewFilePath([](const QSize&) { return QPoint(346, 20); });
+        window->ViewFilePath([](const QSize& own) { return QRect(QPoint(346, 20), own); });
         return window;
     }
 
@@ -140,7 +140,7 @@ TEST_F(FrmOptionsTest, ClosingHidesAndViewFilePathBringsItBackUnchanged)
 
     EXPECT_FALSE(window->close());  // the close is cancelled: the window lives on
     EXPECT_FALSE(window->isShown());
-    window->ViewFilePath([](const QSize&) { return QPoint(346, 20); });
+    window->ViewFilePath([](const QSize& own) { return QRect(QPoint(346, 20), own); });
     EXPECT_TRUE(window->isShown());
     EXPECT_EQ(window->zx81Format(), "P");
     EXPECT_EQ(window->zx80Format(), "O");
@@ -253,7 +253,7 @@ TEST_F(FrmOptionsTest, ListsAreCurrentWhenShownAndFollowTheDiskWhileShown)
     ASSERT_TRUE(QDir(dir("beta")).mkdir("made"));
 
     // Shown again: what was saved meanwhile is there at once.
-    window->ViewFilePath([](const QSize&) { return QPoint(346, 20); });
+    window->ViewFilePath([](const QSize& own) { return QRect(QPoint(346, 20), own); });
     EXPECT_TRUE(window->File1->files().contains("HIDDEN.P81"));
     EXPECT_TRUE(window->Dir1->directories().contains(dir("beta") + kSep + "made"));
 

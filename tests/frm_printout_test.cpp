@@ -366,10 +366,54 @@ TEST(FrmPrintout, ControlsStandAtTheirPlaces)
     EXPECT_FALSE(form.FeedHeld);
 }
 
+TEST(FrmPrintout, ZoomDrawsEachDotAsASquareOfPixelsAndTheFrameGrowsWithTheWindow)
+{
+    WindowRig rig;
+    FrmPrintout& form = rig.window.form();
+    form.show();
+    std::vector<int> told;
+    form.onZoom = [&told](int zoom) { told.push_back(zoom); };
+    printer::AddToBitmap(rig.context, Line({{3, 0x81}}));
+    const QImage one = form.Picture2->grab().toImage();
+    std::vector<QPoint> dots;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            if (IsDot(one, x, y)) dots.emplace_back(x, y);
+    ASSERT_EQ(dots.size(), 2u);
+
+    for (int zoom : {2, 3}) {
+        form.setZoom(zoom);
+        EXPECT_EQ(form.pictureHeight(), 8 * 15 * zoom);
+        const QImage shown = form.Picture2->grab().toImage();
+        for (const QPoint& dot : dots)
+            for (int dy = 0; dy < zoom; ++dy)
+                for (int dx = 0; dx < zoom; ++dx)
+                    EXPECT_TRUE(IsDot(shown, dot.x() * zoom + dx, dot.y() * zoom + dy))
+                        << zoom << ": " << dot.x() << "," << dot.y();
+        // Sharp: the pixel beside the square is paper.
+        EXPECT_EQ(shown.pixel(dots[0].x() * zoom + zoom, dots[0].y() * zoom), qRgb(255, 255, 255));
+    }
+    // Three pixels to a dot are wider than the frame: the paper scrolls sideways.
+    EXPECT_TRUE(form.HScroll1->isVisible());
+    EXPECT_EQ(form.HScroll1->maximum(), 3 * 256 - form.Picture2->width());
+
+    // The frame takes what the window grows by; the width of the window fits whole pixels.
+    form.resize(form.width() + 300, form.height() + 100);
+    EXPECT_EQ(form.Picture2->height(), 290 + 100 - form.HScroll1->height());
+    form.setZoom(0);
+    EXPECT_EQ(form.zoomFactor(), 2);  // 558 pixels: two to a dot
+    EXPECT_FALSE(form.HScroll1->isVisible());
+    EXPECT_EQ(form.Picture2->size(), QSize(258 + 300, 290 + 100));
+    EXPECT_EQ(form.VScroll1->x() + form.VScroll1->width(), form.width() - 8);
+    EXPECT_EQ(form.cmdHide->geometry().bottomRight(), QPoint(form.width() - 9, form.height() - 11));
+    EXPECT_EQ(told, (std::vector<int>{2, 3, 0}));
+}
+
 TEST(FrmPrintout, HiddenItKeepsFollowingThePrintout)
 {
     WindowRig rig;
-    rig.window.ShowBeside([](const QSize& own) { return QPoint(500 - own.width(), 100); });
+    rig.window.ShowBeside(
+        [](const QSize& own) { return QRect(QPoint(500 - own.width(), 100), own); });
     FrmPrintout& form = rig.window.form();
     form.cmdHide->click();
     EXPECT_FALSE(form.isVisible());
@@ -385,7 +429,8 @@ TEST(FrmPrintout, HiddenItKeepsFollowingThePrintout)
 TEST(FrmPrintout, TheCloseBoxDiscardsTheWindowAndTheNextUseLoadsItAgain)
 {
     WindowRig rig;
-    rig.window.ShowBeside([](const QSize& own) { return QPoint(500 - own.width(), 100); });
+    rig.window.ShowBeside(
+        [](const QSize& own) { return QRect(QPoint(500 - own.width(), 100), own); });
     QTest::mousePress(rig.window.form().cmdFeed, Qt::LeftButton);  // held when closed
     ASSERT_TRUE(rig.window.form().close());
     EXPECT_EQ(rig.window.loaded(), nullptr);

@@ -109,6 +109,8 @@ TEST(Layout, EveryCaptionAndStatusWordIsShownWholeInAWiderFont)
             "(Permission denied)");
         ProcessEvents();
         ExpectCaptionsWhole(window);
+        window.OptionsMenu_FilePath_Click();  // laid out as it is shown
+        ProcessEvents();
         ExpectCaptionsWhole(window.frmOptions());
         ExpectCaptionsWhole(window.frmPrintout().form());
         window.OptionsMenu_Listing_Click();  // its hint laid out as it is shown

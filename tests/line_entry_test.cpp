@@ -201,6 +201,8 @@ TEST(EnterProgram, ListingThenEnteringGivesBackTheBytes)
         basic_program::Zx81Line(20, QByteArray::fromHex("F126141D2A1F247EFF1676995215"
                                                         "1B217E7F7FFFFFFF")) +
         basic_program::Zx81Line(30, QByteArray::fromHex("EAADAE80B9AD01020380080C")) +
+        // Machine code (a NEWLINE inside) whose characters spell PI, OR, >= and "".
+        basic_program::Zx81Line(40, QByteArray::fromHex("EA352E0034370013140B0B761D")) +
         basic_program::Zx81Line(9999, QByteArray::fromHex("FA41140B0BDEE3")) +
         basic_program::Zx81Line(16383, QByteArray::fromHex("F500DA0027"));
     const QByteArray zx80Area =

@@ -31,6 +31,9 @@ TEST(Placement, BesideTheMainWindowWhollyOnTheAreaAndClearOfTheOthers)
         Side side;
         std::vector<QRect> others;
         QPoint expected;
+        std::vector<QRect> keepClear = {};
+        QSize minimum = {};
+        QSize size = {};  // when it shrinks
     };
     const Case cases[] = {
         {"fits on its own side",
@@ -162,9 +165,78 @@ TEST(Placement, BesideTheMainWindowWhollyOnTheAreaAndClearOfTheOthers)
          Side::Right,
          {{9040, 300, 4455, 5085}},
          {9040, 300}},
+        // The window the user works in is never covered: the listing opened from File
+        // Options, right of the main window, goes left, over the Printer Output window.
+        {"never over the window worked in",
+         {4500, 300, 5040, 4800},
+         {4000, 3000},
+         {0, 0, 15000, 6000},
+         Side::Below,
+         {{0, 300, 4455, 5085}},
+         {500, 300},
+         {{9540, 300, 4800, 5085}}},
+        // No room for its size clear of the main window: it shrinks into the widest strip
+        // beside it, down to its minimum, rather than cover the main window.
+        {"shrinks beside the main window",
+         {1000, 300, 5040, 4800},
+         options,
+         {0, 0, 9000, 6000},
+         Side::Right,
+         {},
+         {6040, 300},
+         {},
+         {2000, 3000},
+         {2960, 5085}},
+        {"shrinks into the other side",
+         {3500, 300, 5040, 4800},
+         printout,
+         {0, 0, 10000, 6000},
+         Side::Left,
+         {},
+         {0, 300},
+         {},
+         {2000, 3000},
+         {3500, 5085}},
+        {"shrinks below, the area's height",
+         {1000, 0, 5040, 4800},
+         options,
+         {0, 0, 7000, 9000},
+         Side::Right,
+         {},
+         {1000, 4800},
+         {},
+         {2000, 3000},
+         {4800, 4200}},
+        {"too small even for its minimum: over the main window",
+         {1000, 300, 5040, 4800},
+         options,
+         {0, 0, 7000, 6000},
+         Side::Right,
+         {},
+         {2200, 300},
+         {},
+         {2000, 3000}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PlaceBeside(c.main, c.own, c.available, c.side, c.others), c.expected) << c.what;
+        EXPECT_EQ(PlaceBeside(c.main, c.own, c.available, c.side, c.others, c.keepClear, c.minimum),
+                  QRect(c.expected, c.size.isValid() ? c.size : c.own))
+            << c.what;
+}
+
+TEST(Placement, TheMainWindowStandsAsideWhereTheScreenIsTooNarrowToCentreIt)
+{
+    struct Case {
+        const char* what;
+        int areaWidth;
+        int expected;
+    } const cases[] = {
+        {"centred, room on both sides", 1280, 465},
+        {"the left side window's room, the rest to the right", 1000, 350},
+        {"too narrow for both: all to its right", 800, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ui::MainLeft(QRect(0, 0, c.areaWidth, 700), 350, 350, 280), c.expected) << c.what;
+    EXPECT_EQ(ui::MainLeft(QRect(100, 0, 1280, 700), 350, 350, 280), 565);  // off the origin
 }
 
 // The program on the screen it runs on: every window wholly on the area windows may take,
@@ -181,10 +253,10 @@ TEST(Placement, TheWindowsStandOnTheScreenBesideTheMainWindow)
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write((dir.path() + "/\r\n 0 \r\nTrue\r\nTrue\r\nP81\r\nP80\r\n").toUtf8());
     ini.close();
-    app::FrmMain window(
-        app::Services{peer, dialogs, messages, dir.path(), dir.filePath("Tolvane.ini"),
-                      [] { ProcessEvents(); }, [] { return std::chrono::milliseconds(1'000'000); }, [] {}},
-        app::CommandTable());
+    app::FrmMain window(app::Services{peer, dialogs, messages, dir.path(),
+                                      dir.filePath("Tolvane.ini"), [] { ProcessEvents(); },
+                                      [] { return std::chrono::milliseconds(1'000'000); }, [] {}},
+                        app::CommandTable());
     window.Form_Load();
     window.OptionsMenu_Listing_Click();
     ProcessEventsUntil([] { return false; }, 200);  // the frames as the platform gives them
@@ -198,11 +270,22 @@ TEST(Placement, TheWindowsStandOnTheScreenBesideTheMainWindow)
               << main.height() << "\n";
     ASSERT_TRUE(window.frmOptions().isVisible());
     ASSERT_TRUE(window.frmPrintout().isVisible());
+    const auto print = [](const QRect& frame) {
+        return std::to_string(frame.x()) + "," + std::to_string(frame.y()) + " " +
+               std::to_string(frame.width()) + "x" + std::to_string(frame.height());
+    };
+    std::cout << "main " << print(main) << ", options " << print(options) << ", printout "
+              << print(printout) << ", listing " << print(listing) << "\n";
     for (const QRect& frame : {main, options, printout, listing})
-        EXPECT_TRUE(area.contains(frame))
-            << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
-    EXPECT_LE(std::abs(main.center().x() - area.center().x()), 1);
+        EXPECT_TRUE(area.contains(frame)) << print(frame);
+    // Whatever the screen, no side window covers the main window.
+    for (const QRect& side : {options, printout, listing})
+        EXPECT_FALSE(side.intersects(main))
+            << print(side) << " over the main window " << print(main);
     EXPECT_LE(std::abs(main.center().y() - area.center().y()), 1);
+    if (area.width() >= main.width() + options.width() + printout.width()) {
+        EXPECT_LE(std::abs(main.center().x() - area.center().x()), 1);
+    }
     if (main.width() + options.width() + printout.width() <= area.width()) {
         EXPECT_FALSE(options.intersects(main));
         EXPECT_FALSE(printout.intersects(main));

@@ -88,6 +88,17 @@ TEST(Zx81Number, TheCalculatorRoundsAsWorkedByHand)
     EXPECT_EQ(Hex(zx81::CalculatorAdd(zx81::StackedInteger(255), zx81::kZx81One)),
               "89 00 00 00 00");
     EXPECT_EQ(Hex(zx81::CalculatorDivide(zx81::kZx81One, zx81::kZx81Zero)), "report 6");
+    // Below the smallest number, no report (DIVN-EXPT): 1E-38 (exponent byte 02) over ten
+    // leaves 02 - 84 = 7E with a borrow, so OFLW1-CLR stores FF and TEST-NORM, with the
+    // carry set, goes by NEAR-ZERO to ZERO-RSLT: zero. 1.5E-38 (exponent 03) leaves 7F,
+    // which OFLW1-CLR makes 00: NEAR-ZERO keeps the quotient's top bit as the smallest
+    // number. So 1E-39 is stored as zero and 1.5E-39 as 01 00 00 00 00.
+    EXPECT_EQ(Hex(zx81::CalculatorDivide({0x02, 0x59, 0xC7, 0xDC, 0xEB}, zx81::kZx81Ten)),
+              "00 00 00 00 00");
+    EXPECT_EQ(Hex(zx81::CalculatorDivide({0x03, 0x23, 0x55, 0xE5, 0xB0}, zx81::kZx81Ten)),
+              "01 00 00 00 00");
+    EXPECT_EQ(Hex(Hidden("1E-39")), "00 00 00 00 00");
+    EXPECT_EQ(Hex(Hidden("1.5E-39")), "01 00 00 00 00");
     const Zx81Float largest = {0xFF, 0x7F, 0xFF, 0xFF, 0xFF};
     EXPECT_EQ(Hex(zx81::CalculatorMultiply(largest, zx81::StackedInteger(2))), "report 6");
     EXPECT_EQ(Hex(zx81::CalculatorAdd(largest, largest)), "report 6");

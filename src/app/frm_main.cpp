@@ -3,6 +3,7 @@
 #include "app/frm_about.h"
 #include "app/port_choice.h"
 #include "app/settings.h"
+#include "app/window_places.h"
 #include "options/frm_options.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
@@ -17,6 +18,7 @@
 #include "viewer/transferred_program.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -41,6 +43,11 @@
 #include <algorithm>
 
 namespace {
+
+// The side windows' names in "Tolvane-windows.ini".
+const QString kOptionsPlace = QStringLiteral("Options");
+const QString kPrintoutPlace = QStringLiteral("Printout");
+const QString kListingPlace = QStringLiteral("Listing");
 
 // The local files among what is dragged: those a drop opens.
 QStringList DraggedFiles(const QMimeData* mime)
@@ -79,6 +86,12 @@ void Label(QWidget* frame, const QString& text, QRect place, Qt::Alignment align
     // Fonts wider than the one the layout was drawn for must not clip a caption.
     if (label->sizeHint().width() > place.width())
         label->resize(label->sizeHint().width(), place.height());
+}
+
+// The smallest a window can be made: its layout's least, or the size it is held to.
+QSize MinimumSize(const QWidget& window)
+{
+    return window.minimumSizeHint().expandedTo(window.minimumSize()).expandedTo(QSize(0, 0));
 }
 
 QString WithSeparator(QString path)
@@ -499,14 +512,24 @@ void FrmMain::Form_Load()
 
     show();
     // Centred on the area windows may take, by its frame once the window manager has
-    // given it one.
+    // given it one; on a screen too narrow for the side windows beside it, moved aside
+    // so that they can stand clear of it.
     if (!services_.placedByUser) {
         ui::PlaceWhenFramed(*this, nullptr, [this](const QSize& frame) {
             const QRect available = ui::AvailableArea(*this);
-            return QPoint(available.left() + (available.width() - frame.width()) / 2,
-                          available.top() + (available.height() - frame.height()) / 2);
+            const int margins = frame.width() - width();
+            const int left = ui::MainLeft(available, frame.width(),
+                                          MinimumSize(frmPrintout_->form()).width() + margins,
+                                          MinimumSize(*frmOptions_).width() + margins);
+            return QRect(QPoint(left, available.top() + (available.height() - frame.height()) / 2),
+                         frame);
         });
     }
+    places_ = ParseWindowPlaces(platform::ReadWholeFile(WindowPlacesPath(services_.settingsPath),
+                                                        platform::kLongestSettingsFile)
+                                    .value_or(QByteArray()));
+    frmListing_->setRecentFiles(places_.recentFiles);
+    frmPrintout_->setZoom(places_.printoutZoom.value_or(1));
     if (stored.showOptions) OptionsMenu_FilePath_Click();
     frmPrintout_->form();  // loaded hidden; its load steps read the printout
     if (stored.showPrintout) OptionsMenu_Printout_Click();
@@ -537,6 +560,26 @@ void FrmMain::SaveSettings()
         services_.messages.show(request::kAppTitle,
                                 QStringLiteral("The settings could not be saved to %1: %2")
                                     .arg(services_.settingsPath, *failure));
+    SaveWindowPlaces();
+}
+
+void FrmMain::SaveWindowPlaces()
+{
+    // A window not shown in this run keeps the place it had.
+    const std::pair<QString, const QWidget*> windows[] = {{kOptionsPlace, frmOptions_.get()},
+                                                          {kPrintoutPlace, frmPrintout_->loaded()},
+                                                          {kListingPlace, frmListing_.get()}};
+    for (const auto& [name, window] : windows)
+        if (window && shownOnce_.contains(name)) places_.frames[name] = window->frameGeometry();
+    places_.recentFiles = frmListing_->recentFiles();
+    places_.printoutZoom = frmPrintout_->zoom();
+    const QString path = WindowPlacesPath(services_.settingsPath);
+    if (const auto failure =
+            platform::WriteFileSafely(platform::ThroughLinks(path), FormatWindowPlaces(places_)))
+        services_.messages.show(request::kAppTitle,
+                                QStringLiteral("The places of the windows could not be saved to "
+                                               "%1: %2")
+                                    .arg(path, *failure));
 }
 
 void FrmMain::ExitAction()
@@ -563,31 +606,57 @@ void FrmMain::closeEvent(QCloseEvent* event)
 
 void FrmMain::OptionsMenu_FilePath_Click()
 {
-    frmOptions_->ViewFilePath(Beside(*frmOptions_, ui::Side::Right), this);
+    frmOptions_->ViewFilePath(Beside(*frmOptions_, ui::Side::Right, kOptionsPlace), this);
 }
 
 void FrmMain::OptionsMenu_Printout_Click()
 {
-    frmPrintout_->ShowBeside(Beside(frmPrintout_->form(), ui::Side::Left), this);
+    frmPrintout_->ShowBeside(Beside(frmPrintout_->form(), ui::Side::Left, kPrintoutPlace), this);
 }
 
-ui::Placement FrmMain::Beside(const QWidget& window, ui::Side side) const
+ui::Placement FrmMain::Beside(const QWidget& window, ui::Side side, const QString& name)
 {
+    // A place remembered from the last run is taken the first time the window is shown,
+    // where it is still wholly on the screen and clear of the main window.
+    std::optional<QRect> remembered;
+    if (!shownOnce_.contains(name)) {
+        shownOnce_.insert(name);
+        if (const auto it = places_.frames.find(name); it != places_.frames.end())
+            remembered = it->second;
+    }
+    // The window the user is working in (File Options, when a listing is opened from its
+    // file list) is never covered.
+    std::vector<QRect> keepClear;
+    QWidget* active = QApplication::activeWindow();
+    if (active && active != &window && active != this && active->isVisible())
+        keepClear.push_back(active->frameGeometry());
     // Read when the window is placed, and again when the window manager has framed the
-    // windows: the main window's frame and that of the other side window, if shown.
-    return [this, &window, side](const QSize& own) {
+    // windows: the main window's frame and those of the other side windows, if shown.
+    return [this, &window, side, remembered, keepClear](const QSize& own) {
+        const QRect main = frameGeometry();
+        const QRect area = ui::AvailableArea(*this);
+        const auto clear = [&](const QRect& frame) {
+            return std::none_of(keepClear.begin(), keepClear.end(),
+                                [&](const QRect& other) { return other.intersects(frame); });
+        };
+        if (remembered && area.contains(*remembered) && !remembered->intersects(main) &&
+            clear(*remembered))
+            return *remembered;
         std::vector<QRect> others;
         const QWidget* sides[] = {frmOptions_.get(), frmPrintout_->loaded(), frmListing_.get()};
         for (const QWidget* other : sides)
             if (other && other != &window && other->isVisible())
                 others.push_back(other->frameGeometry());
-        return ui::PlaceBeside(frameGeometry(), own, ui::AvailableArea(*this), side, others);
+        // The frame round the window stays as it is when the window shrinks.
+        const QSize frameMargins = own - window.size();
+        return ui::PlaceBeside(main, own, area, side, others, keepClear,
+                               MinimumSize(window) + frameMargins);
     };
 }
 
 void FrmMain::OptionsMenu_Listing_Click()
 {
-    frmListing_->ShowBelow(Beside(*frmListing_, ui::Side::Below), this);
+    frmListing_->ShowBelow(Beside(*frmListing_, ui::Side::Below, kListingPlace), this);
 }
 
 void FrmMain::OpenFiles(const QStringList& paths)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/window_places.h"
 #include "port/device_list.h"
 #include "request/context.h"
 #include "request/dispatcher.h"
@@ -8,6 +9,7 @@
 #include "ui/placement.h"
 
 #include <QMainWindow>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -132,7 +134,9 @@ private:
     void FitToFont(QWidget* client);
     // Where a side window goes: beside the main window on the given side where there is
     // room, clear of the other side window.
-    ui::Placement Beside(const QWidget& window, ui::Side side) const;
+    ui::Placement Beside(const QWidget& window, ui::Side side, const QString& name);
+    // "Tolvane-windows.ini": the side windows' places and the recent files.
+    void SaveWindowPlaces();
     void BuildMenus();
     void BuildStatusStrip();
     void FillSerialPortMenu();
@@ -159,7 +163,9 @@ private:
     QString settingsNotUsed_;    // why "Tolvane.ini" was not used; empty when it was
     QStringList chosenDevices_;  // the devices picked before, most recent first
     bool exiting_ = false;
-    QRect statusPlace_;  // lblStatus as laid out, for the status words of the font
+    WindowPlaces places_;      // as read at start-up, and as the windows stand at exit
+    QSet<QString> shownOnce_;  // the side windows shown in this run
+    QRect statusPlace_;        // lblStatus as laid out, for the status words of the font
 };
 
 }  // namespace app

@@ -5,7 +5,6 @@
 #include "platform/paths.h"
 #include "ui/app_icon.h"
 #include "ui/escape_key.h"
-#include "ui/label_fit.h"
 #include "ui/twips.h"
 
 #include <QCheckBox>
@@ -14,10 +13,13 @@
 #include <QDir>
 #include <QFileSystemWatcher>
 #include <QFont>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -49,73 +51,86 @@ bool Choose(QComboBox& list, const QString& text)
 
 FrmOptions::FrmOptions(request::SharedSettings& settings, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+                          Qt::WindowCloseButtonHint),
       settings_(settings)
 {
     setWindowTitle(QStringLiteral("Tolvane - File Options"));
     setWindowIcon(ui::AppIcon());
-    setFixedSize(TwipRect(0, 0, 4800, 5085).size());
     // The places were laid out for an 8-point dialog font; larger fonts clip the captions.
     QFont small = font();
     small.setPointSize(8);
     setFont(small);
 
     const bool drives = platform::HostStyle() == platform::PathStyle::Windows;
-    Dir1 = new options::DirList(this);
     if (drives) {
         Drive1 = new QComboBox(this);
-        Drive1->setGeometry(TwipRect(120, 120, 4575, 315));
         for (const QFileInfo& drive : QDir::drives()) Drive1->addItem(DriveOf(drive.filePath()));
-        Dir1->setGeometry(TwipRect(120, 480, 4575, 1890));
-    } else {
-        // Without drive letters the root is the top of the directory list, which takes
-        // the drive list's place as well.
-        Dir1->setGeometry(TwipRect(120, 120, 4575, 1890 + 360));
     }
-
+    // The default directory in words: its whole path, shortened in the middle where the
+    // window is too narrow for it, and whole in the tool tip.
+    lblDirCaption = new QLabel(QStringLiteral("Default directory:"), this);
+    lblDirectory = new QLabel(this);
+    lblDirectory->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblDirectory->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Without drive letters the root is the top of the directory list.
+    Dir1 = new options::DirList(this);
     File1 = new options::FileList(kProgramFiles, this);
-    File1->setGeometry(TwipRect(120, 2400, 4575, 2040));
 
     Label1 = new QLabel(QStringLiteral("Formats:"), this);
-    Label1->setGeometry(TwipRect(120, 4590, 975, 195));
-    ui::FitLineLabel(*Label1);
-
+    lblZx81Format = new QLabel(QStringLiteral("ZX81 format"), this);
+    lblZx80Format = new QLabel(QStringLiteral("ZX80 format"), this);
     cboFormat = new QComboBox(this);
-    cboFormat->setGeometry(TwipRect(840, 4560, 735, 315));
     cboFormat->addItems({QStringLiteral("P81"), QStringLiteral("P")});
     cboFormat->setToolTip(
         QStringLiteral("Sets the default PC format when loading and saving ZX81 programs."));
-
     cboFormat80 = new QComboBox(this);
-    cboFormat80->setGeometry(TwipRect(1560, 4560, 735, 315));
     cboFormat80->addItems({QStringLiteral("P80"), QStringLiteral("O")});
     cboFormat80->setToolTip(
         QStringLiteral("Sets the default PC format when loading and saving ZX80 programs."));
+    lblZx81Format->setBuddy(cboFormat);
+    lblZx80Format->setBuddy(cboFormat80);
 
     chkPath = new QCheckBox(QStringLiteral("&PC File Path"), this);
-    chkPath->setGeometry(TwipRect(2520, 4560, 1215, 315));
     chkPath->setToolTip(
         QStringLiteral("When checked, the ZX81 filename is assumed to be in PC file path and "
                        "filename format. Hence it overrides the default file path."));
-
     cmdOK = new QPushButton(QStringLiteral("&Hide"), this);
-    cmdOK->setGeometry(TwipRect(3840, 4560, 855, 375));
-    // "Formats:" in a wider font pushes the lists and the check box to the right.
-    const int formatsEnd = Label1->x() + Label1->fontMetrics().horizontalAdvance(Label1->text());
-    const int push = std::max(0, formatsEnd + ui::Px(60) - cboFormat->x());
-    for (QWidget* control : {static_cast<QWidget*>(cboFormat), static_cast<QWidget*>(cboFormat80),
-                             static_cast<QWidget*>(chkPath)})
-        control->move(control->x() + push, control->y());
-    // A font wider than the one the layout was drawn for must not clip the caption: the
-    // box grows towards the Hide button, and then to its left, up to the format lists;
-    // past that the Hide button moves right and the window grows with it.
-    const int captionWidth = std::max(chkPath->width(), chkPath->sizeHint().width());
-    const int leftmost = cboFormat80->geometry().right() + 1 + ui::Px(60);
-    const int left = std::max(leftmost, std::min(chkPath->x(), cmdOK->x() - captionWidth));
-    const int wider = std::max(0, left + captionWidth - cmdOK->x());
-    chkPath->setGeometry(left, chkPath->y(), captionWidth, chkPath->height());
-    cmdOK->move(cmdOK->x() + wider, cmdOK->y());
-    setFixedSize(width() + wider, height());
+    cmdOK->setMinimumWidth(ui::Px(855));
+
+    // The lists take what the window grows by; the rows of words and choices keep their
+    // height. The margins and gaps are those of the layout in twips (120 and 30).
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(ui::Px(120), ui::Px(120), ui::Px(120), ui::Px(120));
+    rows->setSpacing(ui::Px(45));
+    if (Drive1) rows->addWidget(Drive1);
+    auto* directory = new QHBoxLayout;
+    directory->addWidget(lblDirCaption);
+    directory->addWidget(lblDirectory, 1);
+    rows->addLayout(directory);
+    rows->addWidget(Dir1, 1890);
+    rows->addWidget(File1, 2040);
+    auto* choices = new QGridLayout;
+    choices->setHorizontalSpacing(ui::Px(90));
+    choices->setVerticalSpacing(0);
+    choices->addWidget(lblZx81Format, 0, 1);
+    choices->addWidget(lblZx80Format, 0, 2);
+    choices->addWidget(Label1, 1, 0);
+    choices->addWidget(cboFormat, 1, 1);
+    choices->addWidget(cboFormat80, 1, 2);
+    choices->setColumnStretch(3, 1);
+    rows->addLayout(choices);
+    auto* last = new QHBoxLayout;
+    last->addWidget(chkPath);
+    last->addStretch(1);
+    last->addWidget(cmdOK);
+    rows->addLayout(last);
+    // As large as it was drawn at first, and as much larger as its words need; the lists
+    // may shrink to a few lines each.
+    Dir1->setMinimumHeight(ui::Px(900));
+    File1->setMinimumHeight(ui::Px(900));
+    // As large as it was drawn at first, with the rows of words added to it.
+    const int words = lblDirectory->sizeHint().height() + lblZx81Format->sizeHint().height();
+    resize(TwipRect(0, 0, 4800, 5085).size().expandedTo(minimumSizeHint()) + QSize(0, words));
 
     // Tab goes through the window as it is laid out, top to bottom, left to right.
     QWidget* previous = nullptr;
@@ -137,6 +152,7 @@ FrmOptions::FrmOptions(request::SharedSettings& settings, QWidget* parent)
     Dir1->setPath(QDir::currentPath());
     File1->setPath(Dir1->path());
     if (Drive1) Drive1->setCurrentText(DriveOf(Dir1->path()));
+    ShowDirectory();
 
     if (Drive1) connect(Drive1, &QComboBox::currentIndexChanged, this, &FrmOptions::Drive1Change);
     connect(Dir1, &options::DirList::pathChanged, this, &FrmOptions::Dir1Change);
@@ -272,8 +288,24 @@ void FrmOptions::Drive1Change()
     File1->setPath(Dir1->path());
 }
 
+void FrmOptions::ShowDirectory()
+{
+    const QString path = QDir::toNativeSeparators(Dir1->path());
+    lblDirectory->setToolTip(path);
+    const int room =
+        std::max(lblDirectory->width(), lblDirectory->fontMetrics().averageCharWidth());
+    lblDirectory->setText(lblDirectory->fontMetrics().elidedText(path, Qt::ElideMiddle, room));
+}
+
+void FrmOptions::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    ShowDirectory();
+}
+
 void FrmOptions::Dir1Change()
 {
+    ShowDirectory();
     File1->setPath(Dir1->path());
     Watch();
     settings_.DefaultPath = Dir1->path();

@@ -56,7 +56,11 @@ public:
     QComboBox* Drive1 = nullptr;  // only on a host with drive letters
     options::DirList* Dir1 = nullptr;
     options::FileList* File1 = nullptr;
+    QLabel* lblDirCaption = nullptr;
+    QLabel* lblDirectory = nullptr;  // the default directory's path
     QLabel* Label1 = nullptr;
+    QLabel* lblZx81Format = nullptr;
+    QLabel* lblZx80Format = nullptr;
     QComboBox* cboFormat = nullptr;
     QComboBox* cboFormat80 = nullptr;
     QCheckBox* chkPath = nullptr;
@@ -70,11 +74,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // While the window is shown its lists follow the directory on disk: a program saved,
     // a folder made or removed there appears at once.
     void Relist();
+    void ShowDirectory();
     void Watch();
     void Drive1Change();
     void Dir1Change();

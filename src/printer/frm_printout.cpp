@@ -10,6 +10,7 @@
 #include "ui/escape_key.h"
 #include "ui/twips.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -26,9 +27,10 @@ namespace {
 using ui::kTwipsPerPixel;
 using ui::Px;
 using ui::TwipRect;
-constexpr qint64 kFrameHeight = 4350;  // Picture2, in twips
-constexpr qint64 kEmptyHeight = 15;    // Picture1 with no picture, in twips
-constexpr qint64 kScrollMargin = 30;   // past the bottom of the paper, in twips
+constexpr int kWidth = 4455;  // the window as it was drawn, in twips
+constexpr int kHeight = 5085;
+constexpr qint64 kEmptyHeight = 15;   // Picture1 with no picture, in twips
+constexpr qint64 kScrollMargin = 30;  // past the bottom of the paper, in twips
 const QColor kGrey(128, 128, 128);
 
 int RoundHalfEven(double value)
@@ -60,13 +62,18 @@ protected:
             }
             return;
         }
-        // The paper is drawn in dots, which grow with the fonts as the window does.
-        const double pixelsPerDot = kTwipsPerPixel / ui::TwipsPerPixel();
+        // The paper is drawn in dots, which grow with the fonts as the window does, and by
+        // the zoom, a whole number of pixels to a dot so that every dot stays sharp.
+        const int zoom = form_.zoomFactor();
+        const double pixelsPerDot = zoom * kTwipsPerPixel / ui::TwipsPerPixel();
+        painter.translate(-form_.paperLeft(), 0);
         painter.scale(pixelsPerDot, pixelsPerDot);
-        const QRect area = QRectF(QPointF(event->rect().topLeft()) / pixelsPerDot,
-                                  QSizeF(event->rect().size()) / pixelsPerDot)
-                               .toAlignedRect();
-        const qint64 top = std::llround(form_.pictureTop() / double{kTwipsPerPixel});
+        const QRect area =
+            QRectF(QPointF(event->rect().topLeft() + QPoint(form_.paperLeft(), 0)) / pixelsPerDot,
+                   QSizeF(event->rect().size()) / pixelsPerDot)
+                .toAlignedRect();
+        const qint64 top =
+            std::llround(form_.pictureTop() / static_cast<double>(kTwipsPerPixel * zoom));
         const qint64 first = std::max<qint64>(area.top() - top, 0);
         const qint64 last = std::min<qint64>(area.bottom() + 1 - top, picture->height());
         if (last <= first) return;
@@ -115,12 +122,37 @@ FrmPrintout::FrmPrintout(request::Context& context)
       context_(context)
 {
     setWindowTitle(QStringLiteral("Tolvane - Printer Output"));
-    setFixedSize(Px(4455), Px(5085));
+    // As it was drawn at first; it grows, and shrinks until Hide meets Clear and the frame
+    // holds a few lines.
+    setMinimumSize(Px(kWidth) - Px(3480 - 2040 - 855 - 60), Px(kHeight) - Px(4350 - 1500));
+    resize(Px(kWidth), Px(kHeight));
 
     frame_ = new PrintoutFrame(*this, this);
     frame_->setGeometry(TwipRect(120, 120, 3875, 4350));
     frame_->setAttribute(Qt::WA_OpaquePaintEvent);
     Picture2 = frame_;
+
+    HScroll1 = new QScrollBar(Qt::Horizontal, this);
+    HScroll1->hide();
+    connect(HScroll1, &QScrollBar::valueChanged, frame_, [this] { frame_->update(); });
+
+    // The zoom: from the paper's own menu and the keyboard.
+    frame_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    frame_->setToolTip(QStringLiteral("Right-click to zoom: 1x, 2x, 3x or the window's width"));
+    const std::pair<int, const char*> zooms[] = {
+        {1, "&1x"}, {2, "&2x"}, {3, "&3x"}, {0, "Fit &Width"}};
+    for (const auto& [zoom, text] : zooms) {
+        auto* action = new QAction(QString::fromLatin1(text), this);
+        action->setCheckable(true);
+        action->setChecked(zoom == zoom_);
+        action->setData(zoom);
+        action->setShortcut(QKeySequence(Qt::CTRL | (Qt::Key_0 + zoom)));
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, [this, zoom] { setZoom(zoom); });
+        frame_->addAction(action);
+        addAction(action);
+        zoomActions_.push_back(action);
+    }
 
     VScroll1 = new QScrollBar(Qt::Vertical, this);
     VScroll1->setGeometry(TwipRect(4080, 120, 255, 4335));
@@ -170,10 +202,17 @@ std::optional<QString> FrmPrintout::LoadPrintout()
     }
     problem_ = failure.value_or(QString());
     picture_ = std::move(picture);
-    pictureHeight_ = picture_ ? picture_->height() * kTwipsPerPixel : kEmptyHeight;
+    ScrollToNewest();
+    return failure;
+}
+
+void FrmPrintout::ScrollToNewest()
+{
+    pictureHeight_ = picture_ ? picture_->height() * kTwipsPerPixel * zoomFactor() : kEmptyHeight;
+    const qint64 frame = frameHeight();
 
     // The scroll bar counts twips; a printout of any length fits its range.
-    const qint64 d = std::max<qint64>(pictureHeight_ - kFrameHeight, 0);
+    const qint64 d = std::max<qint64>(pictureHeight_ - frame, 0);
     const qint64 maximum = std::min<qint64>(d + kScrollMargin, std::numeric_limits<int>::max());
     pictureTop_ = 0;
     const QSignalBlocker quiet(VScroll1);
@@ -181,7 +220,7 @@ std::optional<QString> FrmPrintout::LoadPrintout()
     VScroll1->setMaximum(static_cast<int>(maximum));
     VScroll1->setSingleStep(RoundHalfEven(maximum / 20.0 + 1));
     VScroll1->setPageStep(RoundHalfEven(maximum / 5.0 + 1));
-    if (pictureHeight_ < kFrameHeight) {
+    if (pictureHeight_ < frame) {
         VScroll1->setValue(0);
         VScroll1->setEnabled(false);
     } else {
@@ -189,7 +228,74 @@ std::optional<QString> FrmPrintout::LoadPrintout()
         VScroll1->setEnabled(true);
     }
     VScroll1_Change(VScroll1->value());
-    return failure;
+    FitPaperAcross();
+}
+
+int FrmPrintout::zoomFactor() const
+{
+    if (zoom_ > 0) return zoom_;
+    // The width of the window: as many pixels to a dot as the frame has room for.
+    const double pixelsPerDot = kTwipsPerPixel / ui::TwipsPerPixel();
+    return std::max(1, static_cast<int>(frame_->width() / (kColumnsPerLine * pixelsPerDot)));
+}
+
+qint64 FrmPrintout::frameHeight() const
+{
+    return std::llround(frame_->height() * ui::TwipsPerPixel());
+}
+
+int FrmPrintout::paperLeft() const
+{
+    return HScroll1->isVisible() ? HScroll1->value() : 0;
+}
+
+void FrmPrintout::setZoom(int zoom)
+{
+    if (zoom < 0 || zoom > 3 || zoom == zoom_) return;
+    zoom_ = zoom;
+    for (QAction* action : zoomActions_) action->setChecked(action->data().toInt() == zoom_);
+    LayOut();
+    if (onZoom) onZoom(zoom_);
+}
+
+void FrmPrintout::FitPaperAcross()
+{
+    // Paper wider than the frame is scrolled sideways.
+    const int paper = static_cast<int>(
+        std::lround(kColumnsPerLine * zoomFactor() * kTwipsPerPixel / ui::TwipsPerPixel()));
+    const bool wider = paper > frame_->width();
+    HScroll1->setRange(0, std::max(0, paper - frame_->width()));
+    HScroll1->setPageStep(frame_->width());
+    HScroll1->setVisible(wider && isVisible());
+    frame_->update();
+}
+
+void FrmPrintout::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    LayOut();
+}
+
+void FrmPrintout::LayOut()
+{
+    // The controls keep their places against the edges they were drawn at; the frame takes
+    // what the window grows or shrinks by.
+    const int wider = width() - Px(kWidth);
+    const int taller = height() - Px(kHeight);
+    const int scrollHeight = HScroll1->sizeHint().height();
+    const int paper = static_cast<int>(
+        std::lround(kColumnsPerLine * zoomFactor() * kTwipsPerPixel / ui::TwipsPerPixel()));
+    const QRect frame = TwipRect(120, 120, 3875, 4350).adjusted(0, 0, wider, taller);
+    const bool across = paper > frame.width();
+    frame_->setGeometry(frame.adjusted(0, 0, 0, across ? -scrollHeight : 0));
+    HScroll1->setGeometry(frame.left(), frame.bottom() + 1 - scrollHeight, frame.width(),
+                          scrollHeight);
+    VScroll1->setGeometry(
+        TwipRect(4080, 120, 255, 4335).translated(wider, 0).adjusted(0, 0, 0, taller));
+    for (QPushButton* button : {cmdFeed, cmdSave, cmdClear})
+        button->move(button->x(), Px(4560) + taller);
+    cmdHide->move(Px(3480) + wider, Px(4560) + taller);
+    ScrollToNewest();
 }
 
 void FrmPrintout::ShowBeside(const ui::Placement& place, QWidget* anchor)
@@ -321,6 +427,8 @@ FrmPrintout& PrintoutWindow::form()
         form_ = std::make_unique<FrmPrintout>(context_);
         if (!icon_.isNull()) form_->setWindowIcon(icon_);
         form_->onDiscard = [this] { form_.release()->deleteLater(); };
+        form_->setZoom(zoom_);
+        form_->onZoom = [this](int zoom) { zoom_ = zoom; };
     }
     return *form_;
 }
@@ -338,6 +446,12 @@ void PrintoutWindow::setWindowIcon(const QIcon& icon)
 {
     icon_ = icon;
     if (form_) form_->setWindowIcon(icon);
+}
+
+void PrintoutWindow::setZoom(int zoom)
+{
+    zoom_ = zoom;
+    if (form_) form_->setZoom(zoom);
 }
 
 }  // namespace printer

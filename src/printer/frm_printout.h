@@ -4,6 +4,7 @@
 #include "request/context.h"
 #include "ui/placement.h"
 
+#include <QAction>
 #include <QIcon>
 #include <QPushButton>
 #include <QRect>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace printer {
 
@@ -44,6 +46,15 @@ public:
 
     // Picture1, the paper inside the frame, in twips (15 to a pixel).
     qint64 pictureTop() const { return pictureTop_; }
+    // Screen pixels to a dot, each way, against the 1 the paper was drawn at (in the
+    // twips of a 96-dot-per-inch screen): 1, 2, 3, or for the window's width as many as
+    // fit (0). Told to onZoom when the user changes it.
+    int zoom() const { return zoom_; }
+    int zoomFactor() const;
+    void setZoom(int zoom);
+    std::function<void(int)> onZoom;
+    // How far the paper is scrolled to the left, in pixels, where it is wider than the frame.
+    int paperLeft() const;
     qint64 pictureHeight() const { return pictureHeight_; }
     const std::optional<PrintoutImage>& picture() const { return picture_; }
 
@@ -54,6 +65,7 @@ public:
     QTimer Timer1;
     QWidget* Picture2 = nullptr;  // the frame
     QScrollBar* VScroll1 = nullptr;
+    QScrollBar* HScroll1 = nullptr;  // paper wider than the frame
     QPushButton* cmdFeed = nullptr;
     QPushButton* cmdSave = nullptr;
     QPushButton* cmdClear = nullptr;
@@ -61,6 +73,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void cmdFeed_MouseDown();
@@ -69,6 +82,12 @@ private:
     void cmdSave_Click();
     void cmdClear_Click();
     void VScroll1_Change(int value);
+    // Steps 2 to 6 of a reload, for the picture as it is: the scroll bar's range for the
+    // frame's height and the zoom, scrolled to the newest line.
+    void ScrollToNewest();
+    void FitPaperAcross();
+    void LayOut();
+    qint64 frameHeight() const;  // Picture2, in twips
     void FeedBlankLine();
     void Report(const std::optional<QString>& failure);
 
@@ -78,6 +97,8 @@ private:
     QString problem_;
     request::KeptPrintout own_;  // the printout, when the context keeps none
     qint64 pictureTop_ = 0;
+    int zoom_ = 1;
+    std::vector<QAction*> zoomActions_;
     qint64 pictureHeight_ = 0;
 };
 
@@ -105,9 +126,13 @@ public:
     void LoadPrintout();
 
     void setWindowIcon(const QIcon& icon);
+    // The zoom, kept while the window is discarded and loaded again.
+    int zoom() const { return zoom_; }
+    void setZoom(int zoom);
 
 private:
     request::Context& context_;
+    int zoom_ = 1;
     std::unique_ptr<FrmPrintout> form_;
     QIcon icon_;
 };

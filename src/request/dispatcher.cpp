@@ -63,9 +63,8 @@ void Dispatcher::OnComm(port::PortEvent event)
             break;
         case kZX80SaveCommand:
             fileName = handlers_.ChooseZX80File(context_, false);
-            // Cancelled: what followed is read as further commands. Stopped by Reset, the
-            // save still drops the program that follows, which the machine sends regardless.
-            if (fileName.isEmpty() && !state.AbortFlag) break;
+            // With no file chosen (cancelled, or stopped by Reset) the receive still drops the
+            // program that follows, which the machine sends regardless.
             handlers_.ReceiveZX80Program(context_, fileName, buffer);
             saved = true;
             break;

@@ -22,6 +22,7 @@ std::optional<request::Zx81Choice> ChooseZX81File(request::Context& context);
 
 // The ZX80 dialogs: the chosen base name in upper case, or empty.
 QString ChooseZX80File(request::Context& context, bool loadMode);
+// An empty name (no file chosen) writes nothing and drops the program the machine sends.
 void ReceiveZX80Program(request::Context& context, const QString& name, QByteArray& buffer);
 void SendZX80Program(request::Context& context, QString& name);
 

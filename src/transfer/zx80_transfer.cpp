@@ -57,6 +57,13 @@ void ReceiveZX80Program(request::Context& context, const QString& name, QByteArr
         (void)DropRest(context, buffer, &kZx80Layout, true);
         return;
     }
+    // No file was chosen: the machine sends its program regardless, and none of it may be
+    // taken for a command.
+    if (name.isEmpty()) {
+        display.setOutcome(NotSavedOutcome(QStringLiteral("no file was chosen for the ZX80 save")));
+        (void)DropRest(context, buffer, &kZx80Layout, true);
+        return;
+    }
     display.ClearProgramInfo();
     display.setDetail(Detail::Filename, fileName);
     display.setDetail(Detail::Filepath, state.TransferPath);

@@ -67,10 +67,13 @@ private:
     QRect anchorFrame() const { return anchor_ ? anchor_->frameGeometry() : QRect(); }
     void apply()
     {
-        framed_ = window_->frameGeometry().size();
+        const QRect frame = window_->frameGeometry();
         anchorFramed_ = anchorFrame();
-        const QPoint at = place_(framed_);
-        if (window_->frameGeometry().topLeft() != at) window_->move(at);
+        const QRect to = place_(frame.size());
+        if (to.size() != frame.size())
+            window_->resize(window_->size() + (to.size() - frame.size()));
+        if (window_->frameGeometry().topLeft() != to.topLeft()) window_->move(to.topLeft());
+        framed_ = window_->frameGeometry().size();
     }
 
     QPointer<QWidget> window_;
@@ -84,37 +87,78 @@ private:
 
 }  // namespace
 
-QPoint PlaceBeside(const QRect& main, const QSize& own, const QRect& available, Side preferred,
-                   const std::vector<QRect>& others)
+QRect PlaceBeside(const QRect& main, const QSize& own, const QRect& available, Side preferred,
+                  const std::vector<QRect>& others, const std::vector<QRect>& keepClear,
+                  const QSize& minimum)
 {
-    const QPoint right(main.right() + 1, main.top());
-    const QPoint left(main.left() - own.width(), main.top());
-    const QPoint below(main.left(), main.bottom() + 1);
-    const QPoint above(main.left(), main.top() - own.height());
     const bool sideways = preferred != Side::Below;
-    const QPoint first = preferred == Side::Right ? right : preferred == Side::Left ? left : below;
-    const QPoint second = preferred == Side::Right ? left : preferred == Side::Left ? right : above;
     // Beside the main window a window may slide along the edge it touches to stay on the
-    // area. The main window is kept clear before the other windows are: where there is no
-    // room for all, a side window may cover another side window, and only where it cannot
-    // be clear even of the main window does it stand over it.
-    const auto slide = [&](const QPoint& at, bool alongSide) {
-        const QPoint on = OnArea(at, own, available);
-        return alongSide ? QPoint(at.x(), on.y()) : QPoint(on.x(), at.y());
+    // area. The main window and the windows to keep clear are kept clear before the other
+    // windows are: where there is no room for all, a side window may cover another side
+    // window, then it shrinks, and only where it cannot be clear even of the main window
+    // does it stand over it.
+    const auto candidates = [&](const QSize& size) {
+        const QPoint right(main.right() + 1, main.top());
+        const QPoint left(main.left() - size.width(), main.top());
+        const QPoint below(main.left(), main.bottom() + 1);
+        const QPoint above(main.left(), main.top() - size.height());
+        const auto slide = [&](const QPoint& at, bool alongSide) {
+            const QPoint on = OnArea(at, size, available);
+            return alongSide ? QPoint(at.x(), on.y()) : QPoint(on.x(), at.y());
+        };
+        const QPoint first = preferred == Side::Right  ? right
+                             : preferred == Side::Left ? left
+                                                       : below;
+        const QPoint second = preferred == Side::Right  ? left
+                              : preferred == Side::Left ? right
+                                                        : above;
+        const std::array<QPoint, 2> across =
+            sideways ? std::array{below, above} : std::array{right, left};
+        return std::array{slide(first, sideways), slide(second, sideways),
+                          slide(across[0], !sideways), slide(across[1], !sideways)};
     };
-    const std::array<QPoint, 2> across =
-        sideways ? std::array{below, above} : std::array{right, left};
-    for (const std::vector<QRect>& avoid : {others, std::vector<QRect>()}) {
-        for (const QPoint& at : {first, second}) {
-            const QPoint slid = slide(at, sideways);
-            if (Clear(QRect(slid, own), main, available, avoid)) return slid;
-        }
-        for (const QPoint& at : across) {
-            const QPoint slid = slide(at, !sideways);
-            if (Clear(QRect(slid, own), main, available, avoid)) return slid;
+    std::vector<QRect> all = others;
+    all.insert(all.end(), keepClear.begin(), keepClear.end());
+    for (const std::vector<QRect>* avoid :
+         {static_cast<const std::vector<QRect>*>(&all), &keepClear})
+        for (const QPoint& at : candidates(own))
+            if (Clear(QRect(at, own), main, available, *avoid)) return {at, own};
+
+    if (minimum.isValid()) {
+        // The strips of the area beside, below and above the main window, the preferred
+        // side first: the window takes as much of the first that holds its minimum as it
+        // needs.
+        const QRect right(main.right() + 1, available.top(), available.right() - main.right(),
+                          available.height());
+        const QRect left(available.left(), available.top(), main.left() - available.left(),
+                         available.height());
+        const QRect below(available.left(), main.bottom() + 1, available.width(),
+                          available.bottom() - main.bottom());
+        const QRect above(available.left(), available.top(), available.width(),
+                          main.top() - available.top());
+        const std::array<QRect, 4> strips =
+            preferred == Side::Right  ? std::array{right, left, below, above}
+            : preferred == Side::Left ? std::array{left, right, below, above}
+                                      : std::array{below, above, right, left};
+        for (const QRect& strip : strips) {
+            const QSize size = own.boundedTo(strip.size());
+            if (size.width() < minimum.width() || size.height() < minimum.height()) continue;
+            for (const QPoint& at : candidates(size)) {
+                const QRect place(at, size);
+                if (strip.contains(place) && Clear(place, main, available, keepClear)) return place;
+            }
         }
     }
-    return OnArea(first, own, available);
+    return {OnArea(candidates(own)[0], own, available), own};
+}
+
+int MainLeft(const QRect& available, int mainWidth, int leftNeed, int rightNeed)
+{
+    const int room = available.width() - mainWidth;
+    const int centred = available.left() + room / 2;
+    if (room / 2 >= leftNeed && room - room / 2 >= rightNeed) return centred;
+    if (room >= leftNeed + rightNeed) return available.left() + leftNeed;
+    return available.left();
 }
 
 void PlaceWhenFramed(QWidget& window, QWidget* anchor, Placement place)

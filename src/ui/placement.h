@@ -13,21 +13,30 @@ namespace ui {
 
 enum class Side { Left, Right, Below };
 
-// Where a side window of size own goes beside the main window's frame main, every
+// Where a side window of frame size own goes beside the main window's frame main, every
 // rectangle in one unit: against the preferred side (tops level, or left edges level
 // below it), else against the other side, below or above, wholly on the available area
 // and clear of the main window and of the other windows, else clear of the main window
-// alone. Where there is no such room it stands at the preferred side, pulled back onto
-// the available area.
-QPoint PlaceBeside(const QRect& main, const QSize& own, const QRect& available, Side preferred,
-                   const std::vector<QRect>& others = {});
+// and of the windows to keep clear (the one the user is working in). Where there is no
+// such room it shrinks, down to minimum, into the widest strip of the area beside, below
+// or above the main window; a window without a minimum keeps its size. Only where even
+// that fails does it stand at the preferred side, pulled back onto the available area.
+QRect PlaceBeside(const QRect& main, const QSize& own, const QRect& available, Side preferred,
+                  const std::vector<QRect>& others = {}, const std::vector<QRect>& keepClear = {},
+                  const QSize& minimum = {});
 
-// The window's place, computed from the frames of the windows as they are at the time.
-using Placement = std::function<QPoint(const QSize& ownFrame)>;
+// The left edge of the main window's frame of width mainWidth: centred on the available
+// area where that leaves room for the side windows' narrowest frames on either side
+// (leftNeed, rightNeed), else as far right as leaves the left one its room, else at the
+// area's left edge, so that every side window can stand to its right.
+int MainLeft(const QRect& available, int mainWidth, int leftNeed, int rightNeed);
 
-// Moves the shown window to where place says, and again when, soon after, the window
-// manager frames it or anchor: right after show() no frame is known yet, and the window's
-// client size is all there is to go by.
+// The window's frame, computed from the frames of the windows as they are at the time.
+using Placement = std::function<QRect(const QSize& ownFrame)>;
+
+// Moves (and, where place shrinks it, resizes) the shown window to where place says, and
+// again when, soon after, the window manager frames it or anchor: right after show() no
+// frame is known yet, and the window's client size is all there is to go by.
 void PlaceWhenFramed(QWidget& window, QWidget* anchor, Placement place);
 
 // The area windows may take on the screen that shows window.

@@ -107,13 +107,11 @@ FrmListing::FrmListing(request::FileDialogs* dialogs, request::MessageBoxes* mes
     FileMenu->addSeparator();
     FileMenu->addAction(QStringLiteral("&Close"), this, &QWidget::hide);
 
-    lblHint = new QLabel(kNothingYet, this);
-    lblHint->setWordWrap(true);
-
     txtListing = new QPlainTextEdit(this);
     txtListing->setReadOnly(true);
-    // A listing's lines are the machine's: never broken, scrolled sideways when long.
-    txtListing->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // What the window is for, in lines as wide as the window, until a file is shown.
+    txtListing->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    txtListing->setPlainText(kNothingYet);
     txtListing->setFont(ListingFont(QFontDatabase::systemFont(QFontDatabase::FixedFont)));
     // The window takes the keys (Ctrl+C copies the whole listing) and the drops.
     txtListing->setFocusPolicy(Qt::NoFocus);
@@ -139,7 +137,6 @@ FrmListing::FrmListing(request::FileDialogs* dialogs, request::MessageBoxes* mes
 
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(menuBar);
-    layout->addWidget(lblHint);
     layout->addWidget(txtListing, 1);
     layout->addWidget(cmdCopy, 0, Qt::AlignRight);
 }
@@ -203,7 +200,8 @@ void FrmListing::Build()
 void FrmListing::Apply(const ListingPage& page)
 {
     page_ = page;
-    lblHint->hide();
+    // A listing's lines are the machine's: never broken, scrolled sideways when long.
+    txtListing->setLineWrapMode(QPlainTextEdit::NoWrap);
     colours_->setRuns(&page_.runs);
     txtListing->setPlainText(page_.shown);
     setWindowTitle(kTitle + QStringLiteral(" - ") + QFileInfo(page_.path).fileName());

@@ -71,7 +71,6 @@ public:
     std::function<QString()> startDir;
 
     QPlainTextEdit* txtListing = nullptr;
-    QLabel* lblHint = nullptr;  // what the window is for, until a file is shown
     QPushButton* cmdCopy = nullptr;
     QMenu* FileMenu = nullptr;
     QMenu* RecentMenu = nullptr;

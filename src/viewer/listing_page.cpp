@@ -10,6 +10,7 @@ namespace viewer {
 namespace {
 
 constexpr std::size_t kMostColourChanges = 64;  // in one line
+constexpr int kLongestDrawnLine = 2048;         // characters
 
 }  // namespace
 
@@ -69,6 +70,20 @@ ListingPage MakeListingPage(const QString& path)
             if (page.runs.size() - firstRun > kMostColourChanges) {
                 page.runs.resize(firstRun);
                 text = zx81::LineText(basic, zx81::TextForm::Unicode);
+            }
+            // Past a few screens' width a line is cut where it is drawn; Copy and Save as
+            // Text keep it whole.
+            if (text.size() > kLongestDrawnLine) {
+                const qsizetype rest = text.size() - kLongestDrawnLine;
+                text.truncate(kLongestDrawnLine);
+                text += QStringLiteral(" ... (%1 more characters: Copy or Save as Text has them)")
+                            .arg(rest);
+                while (!page.runs.empty() && page.runs.back().line == line &&
+                       page.runs.back().start >= kLongestDrawnLine)
+                    page.runs.pop_back();
+                if (!page.runs.empty() && page.runs.back().line == line)
+                    page.runs.back().length = std::min<int>(
+                        page.runs.back().length, kLongestDrawnLine - page.runs.back().start);
             }
             addLine(text);
         }

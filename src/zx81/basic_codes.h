@@ -44,6 +44,10 @@ inline constexpr int kZx81HiddenNumberBytes = 5;
 inline constexpr quint8 kZx81CursorCode = 0x7F;
 inline constexpr quint8 kZx80CursorCode = 0xB0;
 
+// REM: the rest of its line is no BASIC, typed text or machine code.
+inline constexpr quint8 kZx81RemCode = 0xEA;
+inline constexpr quint8 kZx80RemCode = 0xFE;
+
 // Whether code is one of the machine's characters: 0 to 63, or 128 to 191 for inverse.
 constexpr bool IsCharacterCode(quint8 code)
 {

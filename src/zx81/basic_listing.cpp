@@ -1,6 +1,7 @@
 #include "zx81/basic_listing.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace zx81 {
 
@@ -68,18 +69,69 @@ bool Zx81ListsAsOneLine(const QByteArray& text, bool endsInNewline)
     return true;
 }
 
+// The text a ZX81 code is written as: a character's own, a keyword's with its spaces
+// as LIST puts them after a character.
+QString Zx81CodeText(quint8 code)
+{
+    if (IsCharacterCode(code)) {
+        const Glyph glyph = CharacterGlyph(Machine::Zx81, code);
+        if (glyph.kind == Glyph::Kind::Char && !glyph.inverse) return QString(QChar(glyph.code));
+        return QString();
+    }
+    const Keyword word = KeywordOf(Machine::Zx81, code);
+    if (!word.text) return QString();
+    return (word.leading ? QStringLiteral(" ") : QString()) + QString::fromLatin1(word.text) +
+           (word.trailing ? QStringLiteral(" ") : QString());
+}
+
+// Whether the characters from text[at] on read back as a keyword: its text (the quote
+// image's "" too), then a space, unless it takes no space after it or the line ends there.
+bool SpellsKeyword(const QByteArray& text, qsizetype at)
+{
+    static const std::vector<Keyword> words = [] {
+        std::vector<Keyword> all;
+        for (int code = 0; code < 256; ++code)
+            if (const Keyword word = KeywordOf(Machine::Zx81, static_cast<quint8>(code)); word.text)
+                all.push_back(word);
+        return all;
+    }();
+    QString ahead;
+    bool lineEnds = true;
+    for (qsizetype i = at; i < text.size() && ahead.size() < 12; ++i) {
+        const QString part = Zx81CodeText(static_cast<quint8>(text[i]));
+        if (part.isEmpty()) {
+            lineEnds = false;
+            break;
+        }
+        ahead += part;
+    }
+    return std::any_of(words.begin(), words.end(), [&](const Keyword& word) {
+        const QString spelled = QString::fromLatin1(word.text);
+        if (!ahead.startsWith(spelled)) return false;
+        if (!word.trailing) return true;
+        return ahead.size() > spelled.size() ? ahead[spelled.size()] == u' ' : lineEnds;
+    });
+}
+
 void Zx81Text(const QByteArray& text, bool endsInNewline, std::vector<Glyph>& glyphs)
 {
     LineWriter writer(Machine::Zx81, glyphs);
     // In a line LIST shows as one line, every number marker and its five bytes are passed
     // over (in a REM too); in any other line they are shown, so that no byte is hidden.
     const bool asListed = Zx81ListsAsOneLine(text, endsInNewline);
+    // A line shown byte by byte after a REM is machine code, read back with its keywords as
+    // their tokens: there a character that would begin a keyword's text with the ones after
+    // it is written as its byte, so that no run of characters reads back as a token.
+    bool machineCode = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const auto code = static_cast<quint8>(text[i]);
         if (code == kZx81NumberMarker && asListed)
             i += kZx81HiddenNumberBytes;
+        else if (machineCode && IsCharacterCode(code) && SpellsKeyword(text, i))
+            writer.byte(code);
         else
             writer.code(code);
+        if (code == kZx81RemCode && !asListed) machineCode = true;
     }
 }
 

@@ -15,11 +15,9 @@ namespace {
 
 constexpr quint8 kZx81Quote = 0x0B;
 constexpr quint8 kZx81QuoteImage = 0xC0;  // "" inside a string: the quote itself
-constexpr quint8 kZx81Rem = 0xEA;
 constexpr quint8 kZx81Then = 0xDE;
 constexpr quint8 kZx80Quote = 0x01;
 constexpr quint8 kZx80QuoteToken = 0xD4;  // LIST's quote, which no key gives
-constexpr quint8 kZx80Rem = 0xFE;
 constexpr quint8 kZx80Then = 0xD5;
 constexpr quint8 kZx80LastKeyToken = 0xE5;  // D5 to E5: THEN to "<", the shifted keys
 constexpr quint8 kFirstCommand = 0xE6;      // on both machines: a letter key in K mode
@@ -173,7 +171,7 @@ private:
             const quint8 then = machine_ == Machine::Zx81 ? kZx81Then : kZx80Then;
             keywordMode_ = word.code == then;
             if (mode_ == Mode::Code &&
-                word.code == (machine_ == Machine::Zx81 ? kZx81Rem : kZx80Rem)) {
+                word.code == (machine_ == Machine::Zx81 ? kZx81RemCode : kZx80RemCode)) {
                 mode_ = Mode::Rem;
                 machineCodeRem_ = HoldsByteEscape(QStringView(text_).mid(at_));
             }
@@ -345,10 +343,10 @@ std::optional<Fault> AddHiddenNumbers(Bytes& line)
     qsizetype i = 0;
     while (i < codes.size()) {
         const auto code = static_cast<quint8>(codes[i]);
-        if (string || code == kZx81Rem) {
+        if (string || code == kZx81RemCode) {
             if (code == kZx81Quote) string = false;
             out.add(code, line.origins[i]);
-            if (code == kZx81Rem && !string) {
+            if (code == kZx81RemCode && !string) {
                 for (++i; i < codes.size(); ++i)
                     out.add(static_cast<quint8>(codes[i]), line.origins[i]);
                 break;
@@ -395,7 +393,7 @@ std::optional<Fault> CheckZx80Numbers(const Bytes& line)
     bool string = false;
     for (qsizetype i = 0; i < codes.size();) {
         const auto code = static_cast<quint8>(codes[i]);
-        if (code == kZx80Rem && !string) return std::nullopt;
+        if (code == kZx80RemCode && !string) return std::nullopt;
         if (code == kZx80Quote) string = !string;
         if (!string && IsLetter(code)) {
             while (i < codes.size() && IsAlphanumeric(static_cast<quint8>(codes[i]))) ++i;

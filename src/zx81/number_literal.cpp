@@ -15,7 +15,8 @@ constexpr quint8 kLetterE = 0x2A;
 constexpr quint8 kNewline = 0x76;
 
 // The ZX81's character address CH_ADD as GET-CHAR and NEXT-CHAR move it: a space is never
-// the current character, the address moves on past it. The line's NEWLINE ends it.
+// the current character, the address moves on past it (the cursor, which they pass over
+// too, is never in a stored line). The line's NEWLINE ends it.
 class CharacterAddress {
 public:
     CharacterAddress(const QByteArray& codes, qsizetype at) : codes_(codes), at_(at)

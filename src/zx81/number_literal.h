@@ -16,8 +16,16 @@ struct DecimalNumber {
     // Where the character address stands after the number: the first code that is not a
     // space after its last digit. The editor puts the hidden number in front of it.
     qsizetype end = 0;
-    // Its five bytes, or nothing where the ROM stops with report 6 (too large, or so
-    // small that a step of its conversion falls below the smallest number).
+    // Its five bytes, or nothing where the ROM stops with report 6 (a number too large
+    // for it, from about 1.70141183E38). One too small for it is no fault: the steps that
+    // fall below the smallest number give zero, or keep their top bit as the smallest
+    // number itself (01 00 00 00 00), as NEAR-ZERO and ZERO-RSLT leave them.
+    //
+    // The rules read off the ROM's public assembly listing: GET-CHAR and NEXT-CHAR (L0018,
+    // L0020) pass over spaces (code 0) and the cursor; S-DECIMAL (L1047) calls DEC-TO-FP
+    // and puts the marker and the five bytes in front of the first code after the number
+    // that is not a space; DEC-TO-FP (L14D9), INT-TO-FP (L1548), STK-DIGIT (L1514),
+    // STACK-BC (L1520) and e-to-fp (L155A) as number_literal.cpp has them step by step.
     std::optional<Zx81Float> value;
 };
 DecimalNumber Zx81DecimalNumber(const QByteArray& codes, qsizetype start);
