@@ -262,6 +262,28 @@ TEST_F(Listing, SaveAsTextWritesWhatTheListCommandPrints)
         << messages.shown[0].text.toStdString();
 }
 
+TEST(ListingThread, AWindowClosedWhileItListsWaitsForItsListing)
+{
+    QTemporaryDir dir;
+    QByteArray lines;
+    for (int number = 1; lines.size() < 16000; ++number)
+        lines += basic_program::Zx81Line(number, QByteArray("\xF5\x0B\xA6\x0B", 4));
+    WriteFile(dir.filePath("BIG.P"), basic_program::Zx81Image(lines));
+    for (int i = 0; i < 3; ++i) {
+        auto window = std::make_unique<viewer::FrmListing>();
+        window->show();
+        window->ShowFile(dir.filePath("BIG.P"));
+        EXPECT_TRUE(window->pending());
+        window.reset();  // while the listing is made
+        ProcessEventsUntil([] { return false; }, 20);
+    }
+    viewer::FrmListing window;
+    window.show();
+    window.ShowFile(dir.filePath("BIG.P"));
+    ASSERT_TRUE(Drawn(window));
+    EXPECT_TRUE(window.text().contains("   1 PRINT \"[A]\"\n"));
+}
+
 TEST_F(Listing, AFileThatIsNoProgramShowsWhyAndAMissingTransferLeavesTheListing)
 {
     ShowFile(Put("notes.txt", "hello"));

@@ -79,6 +79,7 @@ request::Context ContextOnPort(Rig& rig, port::SerialPort& port)
     context.yield = rig.context.yield;
     context.loadPrintout = rig.context.loadPrintout;
     context.programDir = rig.context.programDir;
+    context.printout = rig.context.printout;
     return context;
 }
 
