@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -95,6 +96,24 @@ TEST_F(FrmOptionsTest, AMissingDefaultDirectoryAtLoadIsKeptAndTheListStaysInPlac
         EXPECT_EQ(settings.DefaultPath, missing);
         EXPECT_EQ(window.Dir1->path(), start);
         EXPECT_TRUE(window.chkPath->isChecked());  // the next step still runs
+    }
+}
+
+// The layout may narrow the directory's line while the window keeps its size (another
+// control grew): the path is shortened again, never cut off at the line's end.
+TEST_F(FrmOptionsTest, TheDirectoryLineIsShortenedForTheWidthItHas)
+{
+    const QString deep = tree.filePath("alpha/a directory with a name too long for one line");
+    ASSERT_TRUE(QDir().mkpath(deep));
+    settings.DefaultPath = QDir::toNativeSeparators(deep) + kSep;
+    const auto window = shownWindow();
+    QLabel* line = window->lblDirectory;
+    ASSERT_EQ(window->Dir1->path(), QDir::toNativeSeparators(deep));
+    for (int narrower : {0, 20, 40, 80}) {
+        SCOPED_TRACE(narrower);
+        line->resize(window->width() / 2 - narrower, line->height());
+        EXPECT_LE(line->sizeHint().width(), line->width()) << line->text().toStdString();
+        EXPECT_EQ(line->toolTip(), QDir::toNativeSeparators(deep));
     }
 }
 

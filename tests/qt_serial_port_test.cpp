@@ -40,9 +40,11 @@ TEST_F(QtSerialPortTest, CarriesEveryByteValueBothWaysThoughDtrIsRefused)
 
     ASSERT_TRUE(pty.write(AllByteValues()));
     QByteArray received;
-    ASSERT_TRUE(ProcessEventsUntil([&] {
+    // The receive event comes through the event loop after the bytes are readable, so the
+    // bytes may all be in before it.
+    EXPECT_TRUE(ProcessEventsUntil([&] {
         received += port.readAll();
-        return received.size() >= 256;
+        return received.size() >= 256 && events > 0;
     }));
     EXPECT_EQ(received, AllByteValues());
     ProcessEvents();  // the event comes through the event loop, maybe after the bytes were read
@@ -69,23 +71,34 @@ TEST_F(QtSerialPortTest, WaitForInputReturnsOnceAByteArrives)
 
 TEST_F(QtSerialPortTest, AVanishedDeviceIsClosedWithoutAFlood)
 {
+    auto* serial = port.findChild<QSerialPort*>();
+    ASSERT_NE(serial, nullptr);
+    int errors = 0;
+    QObject::connect(serial, &QSerialPort::errorOccurred, serial,
+                     [&](QSerialPort::SerialPortError e) {
+                         if (e != QSerialPort::NoError) ++errors;
+                     });
     pty.closeFarEnd();
-    // Keep using the port as a transfer would while the device is gone.
-    QElapsedTimer timer;
-    timer.start();
-    int passes = 0;
-    while (timer.elapsed() < 300) {
+    // Keep using the port as a transfer would while the device is gone: until it is closed,
+    // and as long again as a transfer's passes take for a third of a second after that.
+    const auto pass = [this] {
         port.setDtr(true);
         port.readAll();
         port.setDtr(false);
         ProcessEventsUntil([] { return false; }, 5);
-        ++passes;
-    }
+    };
+    QElapsedTimer deadline;
+    deadline.start();
+    while (port.isOpen() && deadline.elapsed() < 5000) pass();
+    EXPECT_FALSE(port.isOpen());
+    for (int passes = 0; passes < 50; ++passes) pass();
     EXPECT_FALSE(port.isOpen());
     EXPECT_FALSE(port.writeByte('x'));
     EXPECT_TRUE(port.readAll().isEmpty());
     EXPECT_LT(events, 5);
-    EXPECT_GT(passes, 10);  // the loop was not starved by an error storm
+    // A hung-up tty reads as empty for ever: a port that went on reading it would report
+    // an error at every pass.
+    EXPECT_LT(errors, 5);
 }
 
 // A USB adapter pulled out: the toolkit's port reports a ResourceError, and goes on

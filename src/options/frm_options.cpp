@@ -72,6 +72,7 @@ FrmOptions::FrmOptions(request::SharedSettings& settings, QWidget* parent)
     lblDirectory = new QLabel(this);
     lblDirectory->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     lblDirectory->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblDirectory->installEventFilter(this);
     // Without drive letters the root is the top of the directory list.
     Dir1 = new options::DirList(this);
     File1 = new options::FileList(kProgramFiles, this);
@@ -297,10 +298,12 @@ void FrmOptions::ShowDirectory()
     lblDirectory->setText(lblDirectory->fontMetrics().elidedText(path, Qt::ElideMiddle, room));
 }
 
-void FrmOptions::resizeEvent(QResizeEvent* event)
+bool FrmOptions::eventFilter(QObject* watched, QEvent* event)
 {
-    QWidget::resizeEvent(event);
-    ShowDirectory();
+    // The layout gives the path's line a new width whenever another control's size changes,
+    // not only when the window is resized: the path is shortened for the width it has.
+    if (watched == lblDirectory && Dir1 && event->type() == QEvent::Resize) ShowDirectory();
+    return QWidget::eventFilter(watched, event);
 }
 
 void FrmOptions::Dir1Change()
