@@ -131,9 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray stream = fuzz::Input(data + fuzz::kSceneBytes, size - fuzz::kSceneBytes);
     const auto has = [&scene](std::uint8_t flag) { return (scene.flags & flag) != 0; };
 
-    SimulatedPeer peer(has(DispatcherScene::kOneByteAtATime)
-                           ? SimulatedPeer::Pacing::OneByteAtATime
-                           : SimulatedPeer::Pacing::Instant);
+    SimulatedPeer peer(has(DispatcherScene::kOneByteAtATime) ? SimulatedPeer::Pacing::OneByteAtATime
+                                                             : SimulatedPeer::Pacing::Instant);
     peer.setWritesFail(has(DispatcherScene::kWritesFail));
     request::TransferState state;
     request::SharedSettings settings;

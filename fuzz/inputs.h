@@ -26,12 +26,12 @@ QByteArray ProgramFileInput(int format, const QByteArray& file);
 struct DispatcherScene {
     enum Flag : std::uint8_t {
         kOneByteAtATime = 1,  // the worst pacing, else everything at once
-        kPcPathMode = 2,       // only honoured for a stream that writes no "/"
-        kFormatP = 4,          // the ZX81 default format "P", else "P81"
-        kFormatO = 8,          // the ZX80 default format "O", else "P80"
-        kOptionsShown = 16,    // the File Options window is open
-        kModalMessages = 32,   // message boxes run the event loop while they are open
-        kWritesFail = 64,      // the line refuses every byte the PC sends
+        kPcPathMode = 2,      // only honoured for a stream that writes no "/"
+        kFormatP = 4,         // the ZX81 default format "P", else "P81"
+        kFormatO = 8,         // the ZX80 default format "O", else "P80"
+        kOptionsShown = 16,   // the File Options window is open
+        kModalMessages = 32,  // message boxes run the event loop while they are open
+        kWritesFail = 64,     // the line refuses every byte the PC sends
     };
     std::uint8_t flags = 0;
     std::uint8_t patience = 0;  // passes with nothing left to send before Reset is pressed

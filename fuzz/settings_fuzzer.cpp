@@ -33,7 +33,8 @@ QByteArray RunProgram(const QString& programDir, const QByteArray& settingsFile)
     {
         app::FrmMain window(
             app::Services{peer, dialogs, messages, programDir, settingsPath,
-                          [] { ProcessEvents(); }, [] { return qint64{5000}; }, [] {}},
+                          [] { ProcessEvents(); },
+                          [] { return std::chrono::milliseconds(5'000'000); }, [] {}},
             app::CommandTable());
         window.Form_Load();
         ProcessEvents();

@@ -60,7 +60,7 @@ QString CommandOption(Command command)
     case Command::Compile:
         return QStringLiteral("--compile");
     default:
-        return QString();
+        return {};
     }
 }
 

@@ -26,7 +26,7 @@ void WriteSignal(int number)
 
 }  // namespace
 
-void OnEndSignals(std::function<void()> endAction)
+void OnEndSignals(const std::function<void()>& endAction)
 {
     if (signalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
     auto* notifier =

@@ -8,6 +8,6 @@ namespace app {
 // its terminal goes, SIGINT for Ctrl+C): each of them is turned into endAction on the
 // GUI thread, so that the program ends by its Exit action and keeps its settings.
 // Nothing happens where the platform has no such signals.
-void OnEndSignals(std::function<void()> endAction);
+void OnEndSignals(const std::function<void()>& endAction);
 
 }  // namespace app

@@ -37,7 +37,7 @@ QString QtFileDialogs::run(const request::FileDialogRequest& request)
     // The callers replace an existing file themselves, without asking.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    const QString chosen = QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
+    QString chosen = QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
     if (!QFileInfo(chosen).absoluteDir().exists()) return {};
     return chosen;
 }

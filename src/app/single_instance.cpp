@@ -15,7 +15,7 @@ namespace {
 // What a later start sends: this mark, then the list of its files.
 constexpr quint32 kHandOverMark = 0x546f6c31;  // "Tol1"
 // A hand-over is a few names; anything longer is no start of Tolvane.
-constexpr qint64 kLongestHandOver = 1024 * 1024;
+constexpr qint64 kLongestHandOver = qint64{1024} * 1024;
 constexpr char kAnswer = 'k';
 constexpr int kWaitMs = 1000;
 

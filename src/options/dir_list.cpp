@@ -23,7 +23,7 @@ QString HostForm(const QString& path)
 QString EntryText(const QString& dir, int depth)
 {
     const QString name = QFileInfo(dir).fileName();
-    return QString(depth * 2, u' ') + (name.isEmpty() ? dir : name);
+    return QString(qsizetype{depth} * 2, u' ') + (name.isEmpty() ? dir : name);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ namespace platform {
 namespace {
 
 const QString kNotRegular = QStringLiteral("Not a regular file");
-constexpr qint64 kReadChunk = 64 * 1024;
+constexpr qint64 kReadChunk = qint64{64} * 1024;
 // A few lines of a small text file: read in pieces no longer than they are likely to be.
 constexpr qint64 kLineChunk = 4096;
 
@@ -154,9 +154,9 @@ std::optional<QByteArray> ReadLeadingLines(const QString& path, int lines, qint6
         }
         bytes += more;
         if (bytes.size() > limit)
-            return Refuse(error, QStringLiteral("its first %1 lines run past %2 bytes")
-                                     .arg(lines)
-                                     .arg(limit));
+            return Refuse(
+                error,
+                QStringLiteral("its first %1 lines run past %2 bytes").arg(lines).arg(limit));
     }
     return bytes;
 }
@@ -172,7 +172,7 @@ QString ThroughLinks(const QString& path)
 {
     const QFileInfo info(path);
     if (!info.isSymLink()) return path;
-    const QString canonical = info.canonicalFilePath();
+    QString canonical = info.canonicalFilePath();
     if (!canonical.isEmpty()) return canonical;
     // Dangling: the name it points to, followed as far as the links exist.
     QString target = info.symLinkTarget();

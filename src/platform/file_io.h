@@ -17,7 +17,7 @@ inline constexpr qsizetype kLongestHostPath = 4096;
 
 // The program's own small text files ("Tolvane.ini", the port choice) are a few lines,
 // the longest a path: a longer one was not written by the program.
-inline constexpr qint64 kLongestSettingsFile = 64 * 1024;
+inline constexpr qint64 kLongestSettingsFile = qint64{64} * 1024;
 
 // The whole of a regular file of at most limit bytes, or nothing with the reason in
 // error. Anything that is not a regular file (a directory, a FIFO, a device, a link to

@@ -90,9 +90,9 @@ Walk WalkPath(const QString& path)
 std::filesystem::path ToFilesystemPath(const QString& path)
 {
 #ifdef Q_OS_WIN
-    return std::filesystem::path(path.toStdWString());
+    return {path.toStdWString()};
 #else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
+    return {QFile::encodeName(path).toStdString()};
 #endif
 }
 
@@ -266,7 +266,7 @@ QString SettingsDir(const ProgramPlace& program, const UserDirs& user)
 QString SettingsFilePath(const ProgramPlace& program, const UserDirs& user, const QString& fileName)
 {
     const QString dir = SettingsDir(program, user);
-    const QString path = dir + HostSeparator() + fileName;
+    QString path = dir + HostSeparator() + fileName;
     if (KeepsFilesBeside(program)) return path;
 
     QDir().mkpath(dir);

@@ -82,7 +82,7 @@ QString LockFilePath(const QString& deviceName)
     const QString fileName = QStringLiteral("/LCK..") + name;
     for (const QString& dir : dirs) {
         const QFileInfo info(dir);
-        const QString path = dir + fileName;
+        QString path = dir + fileName;
         if (info.isReadable() && (QFile::exists(path) || info.isWritable())) return path;
     }
 #else

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextOption>
 
 #include <cmath>
 #include <limits>
@@ -56,9 +57,10 @@ protected:
             // Why there is no paper, where the paper would be.
             if (!form_.problem().isEmpty()) {
                 painter.setPen(Qt::white);
-                painter.drawText(rect().adjusted(8, 8, -8, -8),
-                                 Qt::AlignTop | Qt::AlignLeft | Qt::TextWrapAnywhere,
-                                 form_.problem());
+                // Between words where it can, inside a long path where it must.
+                QTextOption wrap(Qt::AlignTop | Qt::AlignLeft);
+                wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+                painter.drawText(QRectF(rect().adjusted(8, 8, -8, -8)), form_.problem(), wrap);
             }
             return;
         }
@@ -72,8 +74,8 @@ protected:
             QRectF(QPointF(event->rect().topLeft() + QPoint(form_.paperLeft(), 0)) / pixelsPerDot,
                    QSizeF(event->rect().size()) / pixelsPerDot)
                 .toAlignedRect();
-        const qint64 top =
-            std::llround(form_.pictureTop() / static_cast<double>(kTwipsPerPixel * zoom));
+        const qint64 top = std::llround(static_cast<double>(form_.pictureTop()) /
+                                        static_cast<double>(kTwipsPerPixel * zoom));
         const qint64 first = std::max<qint64>(area.top() - top, 0);
         const qint64 last = std::min<qint64>(area.bottom() + 1 - top, picture->height());
         if (last <= first) return;
@@ -148,7 +150,8 @@ FrmPrintout::FrmPrintout(request::Context& context)
         action->setData(zoom);
         action->setShortcut(QKeySequence(Qt::CTRL | (Qt::Key_0 + zoom)));
         action->setShortcutContext(Qt::WindowShortcut);
-        connect(action, &QAction::triggered, this, [this, zoom] { setZoom(zoom); });
+        // Copied by name: clang before 16 cannot capture a structured binding.
+        connect(action, &QAction::triggered, this, [this, level = zoom] { setZoom(level); });
         frame_->addAction(action);
         addAction(action);
         zoomActions_.push_back(action);
@@ -218,8 +221,8 @@ void FrmPrintout::ScrollToNewest()
     const QSignalBlocker quiet(VScroll1);
     VScroll1->setMinimum(0);
     VScroll1->setMaximum(static_cast<int>(maximum));
-    VScroll1->setSingleStep(RoundHalfEven(maximum / 20.0 + 1));
-    VScroll1->setPageStep(RoundHalfEven(maximum / 5.0 + 1));
+    VScroll1->setSingleStep(RoundHalfEven(static_cast<double>(maximum) / 20.0 + 1));
+    VScroll1->setPageStep(RoundHalfEven(static_cast<double>(maximum) / 5.0 + 1));
     if (pictureHeight_ < frame) {
         VScroll1->setValue(0);
         VScroll1->setEnabled(false);

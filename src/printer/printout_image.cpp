@@ -63,7 +63,7 @@ std::optional<PrintoutImage> PrintoutImage::Read(const QByteArray& file, const Q
                 image.stride_ = stride;
                 image.bottomUp_ = height > 0;
                 for (int entry = 0; entry < 2; ++entry) {
-                    const qsizetype at = paletteOffset + 4 * entry;
+                    const qsizetype at = paletteOffset + qsizetype{4} * entry;
                     image.palette_.append(qRgb(static_cast<unsigned char>(file[at + 2]),
                                                static_cast<unsigned char>(file[at + 1]),
                                                static_cast<unsigned char>(file[at])));

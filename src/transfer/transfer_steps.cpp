@@ -232,7 +232,7 @@ std::optional<ChosenFile> ChooseProgramFile(request::Context& context,
     request.startDirectory = context.settings.DefaultPath;
     const QString path = context.dialogs.run(request);
     if (path.isEmpty()) return std::nullopt;
-    const std::optional<ChosenFile> chosen = SplitChosenPath(path);
+    std::optional<ChosenFile> chosen = SplitChosenPath(path);
     if (!chosen) return std::nullopt;
 
     context.state.PickedPath = QDir::toNativeSeparators(path);
@@ -282,7 +282,7 @@ QString SpelledFileName(const request::TransferState& state, const QString& dire
 
 std::optional<QString> ExistingFile(const QString& path)
 {
-    const std::optional<QString> found = platform::FindExisting(path);
+    std::optional<QString> found = platform::FindExisting(path);
     if (!found || !QFileInfo(*found).isFile()) return std::nullopt;
     return found;
 }

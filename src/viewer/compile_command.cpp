@@ -18,7 +18,7 @@ namespace viewer {
 namespace {
 
 // A source for a 16K machine is far shorter: a longer file is no such source.
-constexpr qint64 kLongestSource = 4 * 1024 * 1024;
+constexpr qint64 kLongestSource = qint64{4} * 1024 * 1024;
 
 bool Say(QIODevice& err, const QString& text)
 {

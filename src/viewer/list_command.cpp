@@ -24,7 +24,7 @@ QString Escaped(QByteArrayView bytes)
 // when it is not one (a stray or missing continuation byte, an overlong form, a surrogate).
 qsizetype Utf8Sequence(QByteArrayView bytes, char32_t* codePoint)
 {
-    const uchar lead = uchar(bytes[0]);
+    const auto lead = uchar(bytes[0]);
     qsizetype length = 0;
     char32_t value = 0;
     char32_t least = 0;
@@ -39,7 +39,7 @@ qsizetype Utf8Sequence(QByteArrayView bytes, char32_t* codePoint)
         return 0;
     if (bytes.size() < length) return 0;
     for (qsizetype i = 1; i < length; ++i) {
-        const uchar next = uchar(bytes[i]);
+        const auto next = uchar(bytes[i]);
         if ((next & 0xC0) != 0x80) return 0;
         value = value << 6 | (next & 0x3F);
     }
@@ -76,7 +76,7 @@ QString ShownName(const QByteArray& name, zx81::TextForm form)
 {
     QString text;
     for (qsizetype i = 0; i < name.size();) {
-        const uchar byte = uchar(name[i]);
+        const auto byte = uchar(name[i]);
         if (form == zx81::TextForm::Ascii) {
             text += byte >= 0x20 && byte < 0x7F ? QString(QChar(byte)) : Escaped(name.sliced(i, 1));
             ++i;

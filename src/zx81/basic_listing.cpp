@@ -75,11 +75,11 @@ QString Zx81CodeText(quint8 code)
 {
     if (IsCharacterCode(code)) {
         const Glyph glyph = CharacterGlyph(Machine::Zx81, code);
-        if (glyph.kind == Glyph::Kind::Char && !glyph.inverse) return QString(QChar(glyph.code));
-        return QString();
+        if (glyph.kind == Glyph::Kind::Char && !glyph.inverse) return {QChar(glyph.code)};
+        return {};
     }
     const Keyword word = KeywordOf(Machine::Zx81, code);
-    if (!word.text) return QString();
+    if (!word.text) return {};
     return (word.leading ? QStringLiteral(" ") : QString()) + QString::fromLatin1(word.text) +
            (word.trailing ? QStringLiteral(" ") : QString());
 }
@@ -199,7 +199,7 @@ QString BlockPicture(char16_t pattern, bool inverse)
     static const char16_t kQuadrants[16] = {
         u' ',      u'\u2598', u'\u259D', u'\u2580', u'\u2596', u'\u258C', u'\u259E', u'\u259B',
         u'\u2597', u'\u259A', u'\u2590', u'\u259C', u'\u2584', u'\u2599', u'\u259F', u'\u2588'};
-    if (pattern < kGreyGraphic) return QString(QChar(kQuadrants[inverse ? pattern ^ 15 : pattern]));
+    if (pattern < kGreyGraphic) return {QChar(kQuadrants[inverse ? pattern ^ 15 : pattern])};
     // The grey halves and the inverse greys have pictures of their own among the symbols
     // for legacy computers.
     char32_t picture = 0;
@@ -261,7 +261,7 @@ QString PlainText(const Glyph& glyph, TextForm form, bool inRun)
         if (IsInverseSpace(glyph) && !inRun)
             return form == TextForm::Unicode ? BlockPicture(15, false) : QStringLiteral("\\::");
         if (glyph.code == u'\u00A3' && form == TextForm::Ascii) return QStringLiteral("`");
-        return QString(QChar(glyph.code));
+        return {QChar(glyph.code)};
     }
     return {};
 }
@@ -330,7 +330,7 @@ QString NameText(const QByteArray& codes, TextForm form)
 {
     std::vector<Glyph> glyphs;
     for (qsizetype i = 0; i < codes.size(); ++i) {
-        quint8 code = static_cast<quint8>(codes[i]);
+        auto code = static_cast<quint8>(codes[i]);
         if (i + 1 == codes.size()) code &= 0x7F;  // the flag that ends the name
         if (IsCharacterCode(code)) glyphs.push_back(CharacterGlyph(Machine::Zx81, code));
     }

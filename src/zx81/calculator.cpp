@@ -586,7 +586,11 @@ private:
         c_ = static_cast<quint8>(v);
     }
     // (HL + offset): only ever one of the two numbers on the calculator stack.
-    quint8& at(int offset = 0) { return memory_.at(static_cast<size_t>(hl() + offset)); }
+    quint8& at(int offset = 0)
+    {
+        const int address = hl() + offset;
+        return memory_.at(static_cast<size_t>(address));
+    }
 
     void exx()
     {

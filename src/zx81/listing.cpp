@@ -101,12 +101,13 @@ QByteArray FileEntries(const QStringList& fileNames, qint64 room)
     }
     // Each name taken adds at least two bytes and takes at most one digit off the count.
     std::size_t taken = 0;
-    while (taken < entries.size() &&
-           listed.size() + entries[taken].size() +
-                   MakeListingEntry(MoreEntryText(entries.size() - taken - 1)).size() <=
-               room)
+    while (taken < entries.size() && listed.size() + entries[taken].size() +
+                                             MakeListingEntry(MoreEntryText(static_cast<qsizetype>(
+                                                                  entries.size() - taken - 1)))
+                                                 .size() <=
+                                         room)
         listed.append(entries[taken++]);
-    return listed + MakeListingEntry(MoreEntryText(entries.size() - taken));
+    return listed + MakeListingEntry(MoreEntryText(static_cast<qsizetype>(entries.size() - taken)));
 }
 
 const QString kTooLarge =
