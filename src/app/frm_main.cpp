@@ -555,8 +555,11 @@ void FrmMain::Form_Load()
     if (!services_.placedByUser) {
         ui::PlaceWhenFramed(*this, nullptr, [this](const QSize& frame) {
             const QRect available = ui::AvailableArea(*this);
-            // Taller or wider than the screen: the controls are scrolled within it.
-            QSize over = (frame - available.size()).expandedTo(QSize(0, 0));
+            // Taller or wider than the screen: the controls are scrolled within it. Measured
+            // from the whole fixed layout, as often as the frame is given.
+            const QSize around = frame - fitting_->size();  // frame, menus and strip
+            const QSize whole = fitting_->widget()->size() + around;
+            QSize over = (whole - available.size()).expandedTo(QSize(0, 0));
             const int margins = frame.width() - width();
             if (over.width() > 0 || over.height() > 0) {
                 // So small a screen has no room for the side windows above or below: it
@@ -565,11 +568,11 @@ void FrmMain::Form_Load()
                 const int side = std::max(MinimumSize(frmPrintout_->form()).width(),
                                           MinimumSize(*frmOptions_).width()) +
                                  margins;
-                over.rwidth() = std::max(over.width(), frame.width() + side - available.width());
+                over.rwidth() = std::max(over.width(), whole.width() + side - available.width());
                 fitting_->fitWithin(fitting_->widget()->size() - over);
                 layout()->activate();
             }
-            const QSize fitted = frame - over;
+            const QSize fitted = fitting_->sizeHint() + around;
             const int left = ui::MainLeft(available, fitted.width(),
                                           MinimumSize(frmPrintout_->form()).width() + margins,
                                           MinimumSize(*frmOptions_).width() + margins);
