@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -83,9 +84,10 @@ TEST_F(Listing, AFileShowsItsDetailsAndListingWithInverseCharactersInverse)
 
     // On screen the inverse A is drawn white on black, without the text's brackets.
     const QString shown = window.txtListing->toPlainText();
-    const qsizetype line = shown.indexOf(QString::fromUtf8("  10 PRINT \"▘A\""));
+    // (the graphic's place held by a space, over which the window draws it)
+    const qsizetype line = shown.indexOf(QString::fromUtf8("  10 PRINT \" A\""));
     ASSERT_GE(line, 0);
-    const qsizetype a = line + QString::fromUtf8("  10 PRINT \"▘A").size() - 1;
+    const qsizetype a = line + QString::fromUtf8("  10 PRINT \" A").size() - 1;
     QTextCursor cursor(window.txtListing->document());
     cursor.setPosition(static_cast<int>(a));
     cursor.setPosition(static_cast<int>(a) + 1, QTextCursor::KeepAnchor);
@@ -100,7 +102,7 @@ TEST_F(Listing, AFileShowsItsDetailsAndListingWithInverseCharactersInverse)
 TEST(ListingFont, OneAdvanceForEveryCharacterOfAListingWhateverFontIsPreferred)
 {
     const QString characters = viewer::ListingCharacters();
-    for (const char* graphic : {"▘", "▒", "{", "£", "Z"})
+    for (const char* graphic : {"{", "£", "Z"})
         EXPECT_TRUE(characters.contains(QString::fromUtf8(graphic))) << graphic;
     const QFont proportional("DejaVu Sans", 9);
     ASSERT_FALSE(viewer::OneAdvance(proportional, characters));
@@ -137,6 +139,86 @@ TEST(ListingColours, BlackInkOnWhitePaperUnderADarkThemeAndTheRestOfTheWindowInT
     EXPECT_TRUE(ink);
     EXPECT_EQ(window.palette().color(QPalette::Window), QColor(45, 45, 45));
     EXPECT_EQ(window.cmdCopy->palette().color(QPalette::ButtonText), QColor(230, 230, 230));
+}
+
+// Every block graphic is drawn by the window in ink and paper, one cell wide, whatever
+// the fonts have (few have the grey halves), and a selection copied gives its character.
+TEST_F(Listing, BlockGraphicsAreDrawnInInkAndPaperAndCopiedAsTheirCharacters)
+{
+    enum Fill { Paper, Ink, Grey };
+    struct Case {
+        char code;
+        Fill topLeft, topRight, bottomLeft, bottomRight;
+    };
+    const Case cases[] = {
+        {'\x01', Ink, Paper, Paper, Paper},  // top left quadrant
+        {'\x81', Paper, Ink, Ink, Ink},      // and its inverse
+        {'\x08', Grey, Grey, Grey, Grey},    // grey
+        {'\x0A', Grey, Grey, Paper, Paper},  // grey upper half
+        {'\x09', Paper, Paper, Grey, Grey},  // grey lower half
+        {'\x88', Grey, Grey, Grey, Grey},    // inverse grey
+        {'\x8A', Grey, Grey, Ink, Ink},      // inverse grey upper half
+        {'\x89', Ink, Ink, Grey, Grey},      // inverse grey lower half
+    };
+    QByteArray text("\xF5\x0B", 2);
+    for (const Case& c : cases) text += QByteArray(1, c.code) + '\x00';  // each, a space
+    text += '\x0B';
+    QFont big = window.txtListing->font();
+    big.setPointSize(28);  // cells of many pixels
+    window.txtListing->setFont(big);
+    window.resize(1400, 500);
+    ShowFile(Put("GREY.P", basic_program::Zx81Image(basic_program::Zx81Line(10, text))));
+    const QTextBlock block = window.txtListing->document()->findBlockByNumber(static_cast<int>(
+        window.txtListing->toPlainText().split('\n').indexOf(QRegularExpression("^  10 PRINT.*"))));
+    ASSERT_TRUE(block.isValid());
+    ASSERT_TRUE(block.text().startsWith("  10 PRINT \"")) << block.text().toStdString();
+    window.txtListing->setTextCursor(QTextCursor(block));
+    window.txtListing->ensureCursorVisible();
+    QApplication::processEvents();
+    const QImage shot = window.txtListing->viewport()->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    const qreal advance = QFontMetricsF(big).horizontalAdvance(u'A');
+    const auto place = [&](int column) {
+        QTextCursor at(block);
+        at.setPosition(block.position() + column);
+        return window.txtListing->cursorRect(at);
+    };
+    const auto fill = [&](qreal left, qreal top, qreal width, qreal height) {
+        bool ink = false, paper = false;
+        for (int y = qCeil((top + 2) * ratio); y < (top + height - 2) * ratio; ++y)
+            for (int x = qCeil((left + 2) * ratio); x < (left + width - 2) * ratio; ++x) {
+                const QColor colour = shot.pixelColor(x, y);
+                ink |= colour == Qt::black;
+                paper |= colour == Qt::white;
+                if (colour != Qt::black && colour != Qt::white) return -1;
+            }
+        return ink && paper ? int(Grey) : ink ? int(Ink) : int(Paper);
+    };
+    const int first = static_cast<int>(QStringLiteral("  10 PRINT \"").size());
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Case& c = cases[i];
+        const QRect cell = place(first + 2 * i);
+        // One cell wide: the space after it stands one advance on.
+        EXPECT_NEAR(place(first + 2 * i + 1).left() - cell.left(), advance, 1.0);
+        const qreal left = cell.left(), top = cell.top();
+        const qreal w = advance / 2, h = cell.height() / 2.0;
+        EXPECT_EQ(fill(left, top, w, h), c.topLeft) << "code " << int(quint8(c.code));
+        EXPECT_EQ(fill(left + w, top, w, h), c.topRight) << "code " << int(quint8(c.code));
+        EXPECT_EQ(fill(left, top + h, w, h), c.bottomLeft) << "code " << int(quint8(c.code));
+        EXPECT_EQ(fill(left + w, top + h, w, h), c.bottomRight) << "code " << int(quint8(c.code));
+    }
+
+    // A selection copied from the view gives the characters the text forms have.
+    QTextCursor selection(block);
+    selection.setPosition(block.position() + 2);
+    selection.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+    window.txtListing->setTextCursor(selection);
+    window.txtListing->copy();
+    const QStringList lines = window.text().split('\n');
+    const qsizetype whole = lines.indexOf(QRegularExpression("^  10 PRINT.*"));
+    ASSERT_GE(whole, 0);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), lines[whole].mid(2));
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QString::fromUcs4(U"\U0001FB8E")));
 }
 
 TEST_F(Listing, ALineOfManyColourChangesIsDrawnInItsTextForm)

@@ -12,6 +12,7 @@
 #include <QFont>
 #include <QGroupBox>
 #include <QLabel>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTemporaryDir>
 
@@ -101,7 +102,10 @@ TEST(Layout, EveryCaptionAndStatusWordIsShownWholeInAWiderFont)
         window.Form_Load();
         for (const char* status : {"Receiving...", "Load Req...", "Sending...", "Printing..."}) {
             window.display().setStatus(QString::fromLatin1(status));
-            ExpectCaptionsWhole(*window.centralWidget());
+            // The fixed layout, held in the area that scrolls it on a screen too small.
+            const auto* area = qobject_cast<QScrollArea*>(window.centralWidget());
+            ASSERT_NE(area, nullptr);
+            ExpectCaptionsWhole(*area->widget());
         }
         // The line about the last transfer, with a long path, under the controls.
         window.display().setOutcome(

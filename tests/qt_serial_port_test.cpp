@@ -47,7 +47,6 @@ TEST_F(QtSerialPortTest, CarriesEveryByteValueBothWaysThoughDtrIsRefused)
         return received.size() >= 256 && events > 0;
     }));
     EXPECT_EQ(received, AllByteValues());
-    ProcessEvents();  // the event comes through the event loop, maybe after the bytes were read
     EXPECT_GT(events, 0);
 
     // Written bytes go to the device in groups; the last few, which fill no group, too.

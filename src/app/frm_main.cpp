@@ -37,6 +37,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -101,6 +103,40 @@ QString WithSeparator(QString path)
 }
 
 }  // namespace
+
+// Holds the main window's fixed layout at its own size; only on a screen too small for it
+// (a large scale on a small screen) is it held smaller, and then scrolled.
+class FittingArea : public QScrollArea {
+public:
+    explicit FittingArea(QWidget* parent) : QScrollArea(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setFocusPolicy(Qt::NoFocus);  // Tab goes from control to control, not to the area
+    }
+    // At most within on the screen: smaller by as much as the window stands past the screen.
+    void fitWithin(const QSize& within)
+    {
+        within_ = within;
+        updateGeometry();
+    }
+    QSize sizeHint() const override
+    {
+        const QSize whole = widget() ? widget()->size() : QSize();
+        if (!within_.isValid()) return whole;
+        QSize held = whole.boundedTo(within_);
+        // A scroll bar takes its room from the other side.
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        if (held.height() < whole.height())
+            held.rwidth() = std::min(held.width() + bar, within_.width());
+        if (held.width() < whole.width())
+            held.rheight() = std::min(held.height() + bar, within_.height());
+        return held;
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+private:
+    QSize within_;
+};
 
 FrmMain::FrmMain(Services services, request::Handlers handlers) : services_(std::move(services))
 {
@@ -176,7 +212,9 @@ void FrmMain::BuildControls()
 {
     auto* client = new QWidget(this);
     client->setFixedSize(ui::Px(kClientWidth), ui::Px(kClientHeight));
-    setCentralWidget(client);
+    fitting_ = new FittingArea(this);
+    fitting_->setWidget(client);
+    setCentralWidget(fitting_);
 
     Frame1 = new QGroupBox(QStringLiteral("Program Details"), client);
     Frame1->setGeometry(ui::TwipRect(120, 0, 3855, 2295));
@@ -438,7 +476,7 @@ void FrmMain::OnDisplayChanged(request::Display::Field field, request::Detail wh
         // edge, and to its left if need be, rather than being clipped.
         const QRect place = statusPlace_;
         const int width = std::max(place.width(), lblStatus->sizeHint().width());
-        const int left = std::min(place.left(), centralWidget()->width() - width);
+        const int left = std::min(place.left(), fitting_->widget()->width() - width);
         lblStatus->setGeometry(left, place.top(), width, place.height());
         break;
     }
@@ -517,12 +555,29 @@ void FrmMain::Form_Load()
     if (!services_.placedByUser) {
         ui::PlaceWhenFramed(*this, nullptr, [this](const QSize& frame) {
             const QRect available = ui::AvailableArea(*this);
+            // Taller or wider than the screen: the controls are scrolled within it. Measured
+            // from the whole fixed layout, as often as the frame is given.
+            const QSize around = frame - fitting_->size();  // frame, menus and strip
+            const QSize whole = fitting_->widget()->size() + around;
+            QSize over = (whole - available.size()).expandedTo(QSize(0, 0));
             const int margins = frame.width() - width();
-            const int left = ui::MainLeft(available, frame.width(),
+            if (over.width() > 0 || over.height() > 0) {
+                // So small a screen has no room for the side windows above or below: it
+                // is held narrow enough for the wider of File Options and Printer Output,
+                // at their smallest, to stand beside it.
+                const int side = std::max(MinimumSize(frmPrintout_->form()).width(),
+                                          MinimumSize(*frmOptions_).width()) +
+                                 margins;
+                over.rwidth() = std::max(over.width(), whole.width() + side - available.width());
+                fitting_->fitWithin(fitting_->widget()->size() - over);
+                layout()->activate();
+            }
+            const QSize fitted = fitting_->sizeHint() + around;
+            const int left = ui::MainLeft(available, fitted.width(),
                                           MinimumSize(frmPrintout_->form()).width() + margins,
                                           MinimumSize(*frmOptions_).width() + margins);
-            return QRect(QPoint(left, available.top() + (available.height() - frame.height()) / 2),
-                         frame);
+            return QRect(QPoint(left, available.top() + (available.height() - fitted.height()) / 2),
+                         fitted);
         });
     }
     places_ = ParseWindowPlaces(platform::ReadWholeFile(WindowPlacesPath(services_.settingsPath),

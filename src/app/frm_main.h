@@ -63,6 +63,8 @@ struct Services {
 
 // The main window: owner of the per-transfer state, the display, the shared settings
 // and the link's dispatcher.
+class FittingArea;
+
 class FrmMain : public QMainWindow {
 public:
     FrmMain(Services services, request::Handlers handlers);
@@ -130,6 +132,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    FittingArea* fitting_ = nullptr;  // holds the fixed layout
     void BuildControls();
     void FitToFont(QWidget* client);
     // Where a side window goes: beside the main window on the given side where there is

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileSystemWatcher>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -293,9 +294,14 @@ void FrmOptions::ShowDirectory()
 {
     const QString path = QDir::toNativeSeparators(Dir1->path());
     lblDirectory->setToolTip(path);
-    const int room =
-        std::max(lblDirectory->width(), lblDirectory->fontMetrics().averageCharWidth());
-    lblDirectory->setText(lblDirectory->fontMetrics().elidedText(path, Qt::ElideMiddle, room));
+    const QFontMetrics metrics = lblDirectory->fontMetrics();
+    const int width = std::max(lblDirectory->width(), metrics.averageCharWidth());
+    // The line needs a pixel or two more than its text's advance (a glyph's overhang, the
+    // cursor of selectable text): the path is shortened until the line says it fits.
+    for (int room = width;; --room) {
+        lblDirectory->setText(metrics.elidedText(path, Qt::ElideMiddle, room));
+        if (lblDirectory->sizeHint().width() <= width || room <= metrics.averageCharWidth()) break;
+    }
 }
 
 bool FrmOptions::eventFilter(QObject* watched, QEvent* event)

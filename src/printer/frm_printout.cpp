@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextOption>
 
 #include <cmath>
 #include <limits>
@@ -56,9 +57,10 @@ protected:
             // Why there is no paper, where the paper would be.
             if (!form_.problem().isEmpty()) {
                 painter.setPen(Qt::white);
-                painter.drawText(rect().adjusted(8, 8, -8, -8),
-                                 Qt::AlignTop | Qt::AlignLeft | Qt::TextWrapAnywhere,
-                                 form_.problem());
+                // Between words where it can, inside a long path where it must.
+                QTextOption wrap(Qt::AlignTop | Qt::AlignLeft);
+                wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+                painter.drawText(QRectF(rect().adjusted(8, 8, -8, -8)), form_.problem(), wrap);
             }
             return;
         }

@@ -16,6 +16,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -53,7 +55,119 @@ std::optional<QString> DroppedFile(const QMimeData* mime)
     return std::nullopt;
 }
 
+// A block graphic as the machine draws it, in black ink on white paper, filling its cell:
+// quadrants of ink, or a grey of ink and paper dots by turns (the inverse grey the other
+// dots), in the whole cell or one half of it, the rest paper (ink when inverse).
+void DrawGraphic(QPainter& painter, const QRect& cell, const zx81::Glyph& glyph)
+{
+    painter.fillRect(cell, Qt::white);
+    const int midX = cell.left() + cell.width() / 2;
+    const int midY = cell.top() + cell.height() / 2;
+    const QRect top(cell.left(), cell.top(), cell.width(), midY - cell.top());
+    const QRect bottom(cell.left(), midY, cell.width(), cell.bottom() + 1 - midY);
+    if (glyph.code < zx81::kGreyGraphic) {
+        const int mask = glyph.inverse ? glyph.code ^ 15 : glyph.code;
+        const QRect left(cell.left(), cell.top(), midX - cell.left(), cell.height());
+        const QRect right(midX, cell.top(), cell.right() + 1 - midX, cell.height());
+        for (const auto& [bit, quadrant] : {std::pair{zx81::kTopLeft, left & top},
+                                            {zx81::kTopRight, right & top},
+                                            {zx81::kBottomLeft, left & bottom},
+                                            {zx81::kBottomRight, right & bottom}})
+            if (mask & bit) painter.fillRect(quadrant, Qt::black);
+        return;
+    }
+    const QRect grey = glyph.code == zx81::kGreyUpperHalf   ? top
+                       : glyph.code == zx81::kGreyLowerHalf ? bottom
+                                                            : cell;
+    if (glyph.inverse) {
+        painter.fillRect(cell, Qt::black);
+        painter.fillRect(grey, QBrush(Qt::white, Qt::Dense4Pattern));
+    } else {
+        painter.fillRect(grey, QBrush(Qt::black, Qt::Dense4Pattern));
+    }
+}
+
 }  // namespace
+
+// The listing's text view: it draws the block graphics over the spaces that hold their
+// places, and a selection copied gives them as their characters.
+class ListingView : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+    void setCells(const std::vector<ListingPage::Cell>* cells)
+    {
+        cells_ = cells;
+        viewport()->update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPlainTextEdit::paintEvent(event);
+        if (!cells_ || cells_->empty()) return;
+        QPainter painter(viewport());
+        const QPointF offset = contentOffset();
+        for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+            const QRectF box = blockBoundingGeometry(block).translated(offset);
+            if (box.top() > event->rect().bottom()) break;
+            const QTextLayout* layout = block.layout();
+            for (auto cell = FirstOfLine(block.blockNumber());
+                 cell != cells_->end() && cell->line == block.blockNumber(); ++cell) {
+                const QTextLine row = layout->lineForTextPosition(cell->column);
+                if (!row.isValid()) continue;
+                const int left = qRound(box.left() + row.cursorToX(cell->column));
+                const int right = qRound(box.left() + row.cursorToX(cell->column + 1));
+                const int top = qRound(box.top() + row.y());
+                const int bottom = qRound(box.top() + row.y() + row.height());
+                DrawGraphic(painter, QRect(left, top, right - left, bottom - top), cell->glyph);
+            }
+        }
+    }
+
+    QMimeData* createMimeDataFromSelection() const override
+    {
+        const QTextCursor cursor = textCursor();
+        auto* mime = new QMimeData;
+        mime->setText(RealText(cursor.selectionStart(), cursor.selectionEnd()));
+        return mime;
+    }
+
+private:
+    std::vector<ListingPage::Cell>::const_iterator FirstOfLine(int line) const
+    {
+        return std::lower_bound(
+            cells_->begin(), cells_->end(), line,
+            [](const ListingPage::Cell& cell, int at) { return cell.line < at; });
+    }
+
+    // The text from start to end, block graphics as their characters, lines ended by "\n".
+    QString RealText(int start, int end) const
+    {
+        QString text;
+        for (QTextBlock block = document()->findBlock(start);
+             block.isValid() && block.position() < end; block = block.next()) {
+            const QString line = block.text();
+            const int from = std::max(start - block.position(), 0);
+            const int to = std::min<int>(end - block.position(), static_cast<int>(line.size()));
+            auto cell = cells_ ? FirstOfLine(block.blockNumber())
+                               : std::vector<ListingPage::Cell>::const_iterator();
+            for (int at = from; at < to; ++at) {
+                while (cells_ && cell != cells_->end() && cell->line == block.blockNumber() &&
+                       cell->column < at)
+                    ++cell;
+                if (cells_ && cell != cells_->end() && cell->line == block.blockNumber() &&
+                    cell->column == at)
+                    text += zx81::GlyphText(cell->glyph, zx81::TextForm::Unicode);
+                else
+                    text += line[at];
+            }
+            if (end - block.position() > line.size()) text += u'\n';
+        }
+        return text;
+    }
+
+    const std::vector<ListingPage::Cell>* cells_ = nullptr;
+};
 
 // Draws the inverse characters white on black and the bytes that are no characters grey,
 // as the page says, one line at a time as the text view lays its lines out.
@@ -107,7 +221,8 @@ FrmListing::FrmListing(request::FileDialogs* dialogs, request::MessageBoxes* mes
     FileMenu->addSeparator();
     FileMenu->addAction(QStringLiteral("&Close"), this, &QWidget::hide);
 
-    txtListing = new QPlainTextEdit(this);
+    view_ = new ListingView(this);
+    txtListing = view_;
     txtListing->setReadOnly(true);
     // What the window is for, in lines as wide as the window, until a file is shown.
     txtListing->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -203,6 +318,7 @@ void FrmListing::Apply(const ListingPage& page)
     // A listing's lines are the machine's: never broken, scrolled sideways when long.
     txtListing->setLineWrapMode(QPlainTextEdit::NoWrap);
     colours_->setRuns(&page_.runs);
+    view_->setCells(&page_.cells);
     txtListing->setPlainText(page_.shown);
     setWindowTitle(kTitle + QStringLiteral(" - ") + QFileInfo(page_.path).fileName());
 }

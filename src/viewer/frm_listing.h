@@ -20,6 +20,7 @@ class QThread;
 namespace viewer {
 
 class ListingColours;
+class ListingView;
 
 // The Program Listing window: a program file's details and its BASIC as the machine's LIST
 // shows it, in the machine's black ink on white paper, inverse characters in inverse. It
@@ -89,6 +90,7 @@ private:
     request::FileDialogs* dialogs_ = nullptr;
     request::MessageBoxes* messages_ = nullptr;
     ListingColours* colours_ = nullptr;
+    ListingView* view_ = nullptr;
     QString path_;
     ListingPage page_;
     bool stale_ = false;           // path_ is not drawn and the window was hidden

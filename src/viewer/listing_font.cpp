@@ -18,8 +18,7 @@ QString ListingCharacters()
     // Inverse characters are drawn in inverse colours, not in other characters.
     for (const QChar c : zx81::ZX81CharTable)
         if (c != u'\u00AC') add(zx81::Glyph::Kind::Char, c.unicode(), false);
-    for (char16_t pattern = 0; pattern <= zx81::kGreyLowerHalf; ++pattern)
-        for (const bool inverse : {false, true}) add(zx81::Glyph::Kind::Graphic, pattern, inverse);
+    // The block graphics are drawn by the window itself, one of these cells wide.
     add(zx81::Glyph::Kind::Byte, 0xAB, false);
     add(zx81::Glyph::Kind::Byte, 0xCD, false);
     add(zx81::Glyph::Kind::Byte, 0xEF, false);

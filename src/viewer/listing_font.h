@@ -5,9 +5,9 @@
 
 namespace viewer {
 
-// Every character the Program Listing window draws in a listing: the machine's characters,
-// its block graphics and their inverse pictures, and the signs of a byte that is no
-// character.
+// Every character the Program Listing window draws in a listing's font: the machine's
+// characters and the signs of a byte that is no character (its block graphics it draws
+// itself).
 QString ListingCharacters();
 
 // A font in which all those characters have one advance, so that the columns of a listing

@@ -11,6 +11,13 @@ namespace {
 
 constexpr std::size_t kMostColourChanges = 64;  // in one line
 constexpr int kLongestDrawnLine = 2048;         // characters
+// What holds a block graphic's place in the drawn text: one cell wide in any font.
+constexpr char16_t kCellHolder = u' ';
+
+bool IsCell(const zx81::Glyph& glyph)
+{
+    return glyph.kind == zx81::Glyph::Kind::Graphic;
+}
 
 }  // namespace
 
@@ -46,7 +53,13 @@ ListingPage MakeListingPage(const QString& path)
         for (const zx81::BasicLine& basic : report.listing.lines) {
             const std::size_t firstRun = page.runs.size();
             QString text = zx81::LineNumberText(basic.number) + u' ';
+            const std::size_t firstCell = page.cells.size();
             for (zx81::Glyph glyph : basic.glyphs) {
+                if (IsCell(glyph)) {
+                    page.cells.push_back({line, static_cast<int>(text.size()), glyph});
+                    text += kCellHolder;
+                    continue;
+                }
                 // Inverse characters are drawn inverse rather than in the text's brackets.
                 const bool inverted = glyph.inverse;
                 glyph.inverse = false;
@@ -69,7 +82,23 @@ ListingPage MakeListingPage(const QString& path)
             // characters in brackets, all in one colour.
             if (page.runs.size() - firstRun > kMostColourChanges) {
                 page.runs.resize(firstRun);
-                text = zx81::LineText(basic, zx81::TextForm::Unicode);
+                page.cells.resize(firstCell);
+                text = zx81::LineNumberText(basic.number) + u' ';
+                std::vector<zx81::Glyph> between;
+                const auto addBetween = [&text, &between] {
+                    text += zx81::GlyphsText(between, zx81::TextForm::Unicode);
+                    between.clear();
+                };
+                for (const zx81::Glyph& glyph : basic.glyphs) {
+                    if (!IsCell(glyph)) {
+                        between.push_back(glyph);
+                        continue;
+                    }
+                    addBetween();
+                    page.cells.push_back({line, static_cast<int>(text.size()), glyph});
+                    text += kCellHolder;
+                }
+                addBetween();
             }
             // Past a few screens' width a line is cut where it is drawn; Copy and Save as
             // Text keep it whole.
@@ -78,6 +107,9 @@ ListingPage MakeListingPage(const QString& path)
                 text.truncate(kLongestDrawnLine);
                 text += QStringLiteral(" ... (%1 more characters: Copy or Save as Text has them)")
                             .arg(rest);
+                while (!page.cells.empty() && page.cells.back().line == line &&
+                       page.cells.back().column >= kLongestDrawnLine)
+                    page.cells.pop_back();
                 while (!page.runs.empty() && page.runs.back().line == line &&
                        page.runs.back().start >= kLongestDrawnLine)
                     page.runs.pop_back();

@@ -11,7 +11,9 @@ namespace viewer {
 // A program file as the Program Listing window shows it, made away from the window (it
 // touches no widget, so it may be made on another thread): the text to draw, with inverse
 // characters as plain characters, and where they and the bytes that are no characters
-// stand, so that the window can draw them in their colours; and the text Copy gives.
+// stand, so that the window can draw them in their colours; where the block graphics
+// stand, each held by one space, so that the window draws them itself in the machine's
+// ink and paper (few fonts have the grey ones); and the text Copy gives.
 struct ListingPage {
     enum class Look : quint8 { Inverse, Byte };
     struct Run {
@@ -20,10 +22,17 @@ struct ListingPage {
         int length = 0;
         Look look = Look::Inverse;
     };
+    // A block graphic, or an inverse one: its place in shown and the glyph itself.
+    struct Cell {
+        int line = 0;  // in shown, counting from 0
+        int column = 0;
+        zx81::Glyph glyph;
+    };
     QString path;
     QString shown;
-    std::vector<Run> runs;  // in the order of the text
-    QString copyText;       // the file's name, details and listing, inverse in brackets
+    std::vector<Run> runs;    // in the order of the text
+    std::vector<Cell> cells;  // in the order of the text
+    QString copyText;         // the file's name, details and listing, inverse in brackets
 };
 
 ListingPage MakeListingPage(const QString& path);
