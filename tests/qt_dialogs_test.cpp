@@ -25,6 +25,7 @@ struct Seen {
     QString directory;
     QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptOpen;
     QFileDialog::FileMode fileMode = QFileDialog::AnyFile;
+    bool confirmsReplace = false;
 };
 
 // Runs the request in the real dialog and answers it with name, typed as a user would.
@@ -39,7 +40,8 @@ QString Answer(const FileDialogRequest& request, const QString& name, Seen& seen
                 dialog->defaultSuffix(),
                 QDir(dialog->directory()).path(),
                 dialog->acceptMode(),
-                dialog->fileMode()};
+                dialog->fileMode(),
+                !dialog->testOption(QFileDialog::DontConfirmOverwrite)};
         dialog->selectFile(name);
         QMetaObject::invokeMethod(dialog, "accept");  // as the dialog's own button does
     });
@@ -72,7 +74,8 @@ TEST(QtDialogs, ARequestSetsUpTheDialogAndAChoiceLeavesTheWorkingDirectory)
           "Send ZX81 Program",
           {"ZX81 Programs (*.P81 *.p81 *.P *.p *.81)"},
           "P81",
-          start.path()},
+          start.path(),
+          false},
          other.filePath("GAME.P81"),
          other.filePath("GAME.P81"),
          QFileDialog::ExistingFile},
@@ -82,7 +85,8 @@ TEST(QtDialogs, ARequestSetsUpTheDialogAndAChoiceLeavesTheWorkingDirectory)
           "Receive ZX80 Program",
           {"ZX80 Programs (*.P80 *.p80 *.O *.o *.80)"},
           "O",
-          start.path()},
+          start.path(),
+          false},
          other.filePath("NEW"),
          other.filePath("NEW.O"),
          QFileDialog::AnyFile},
@@ -92,9 +96,21 @@ TEST(QtDialogs, ARequestSetsUpTheDialogAndAChoiceLeavesTheWorkingDirectory)
           "Save Printer Output",
           {"*.BMP *.bmp", "PNG image (*.PNG *.png)"},
           "BMP",
-          start.path()},
+          start.path(),
+          false},
          other.filePath("copy"),
          other.filePath("copy.BMP"),
+         QFileDialog::AnyFile},
+        {"a listing as text, which asks before it replaces a file",
+         {FileDialogRequest::Mode::Save,
+          false,
+          "Save Listing as Text",
+          {"Text files (*.TXT *.txt)"},
+          "txt",
+          start.path(),
+          true},
+         other.filePath("GAME"),
+         other.filePath("GAME.txt"),
          QFileDialog::AnyFile},
     };
     for (const auto& c : cases) {
@@ -113,6 +129,7 @@ TEST(QtDialogs, ARequestSetsUpTheDialogAndAChoiceLeavesTheWorkingDirectory)
                                        ? QFileDialog::AcceptSave
                                        : QFileDialog::AcceptOpen);
         EXPECT_EQ(seen.fileMode, c.fileMode);
+        EXPECT_EQ(seen.confirmsReplace, c.request.confirmReplace);
         EXPECT_EQ(QDir::currentPath(), workingDirectory);
     }
 }

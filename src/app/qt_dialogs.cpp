@@ -34,8 +34,8 @@ QString QtFileDialogs::run(const request::FileDialogRequest& request)
     const bool save = request.mode == request::FileDialogRequest::Mode::Save;
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    // The callers replace an existing file themselves, without asking.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    // The callers replace an existing file themselves; the dialog asks first only when told.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmReplace);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     QString chosen = QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
     if (!QFileInfo(chosen).absoluteDir().exists()) return {};

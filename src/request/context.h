@@ -94,6 +94,9 @@ struct FileDialogRequest {
     QStringList nameFilters;
     QString defaultSuffix;  // without the dot: added to a name typed without one
     QString startDirectory;
+    // A save asks before it replaces a file that is there. The emulated machine's dialogs and
+    // the printout's copy replace without asking, as they always have.
+    bool confirmReplace = false;
 };
 
 class FileDialogs {

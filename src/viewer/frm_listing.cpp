@@ -368,6 +368,7 @@ void FrmListing::FileMenu_SaveAsText(zx81::TextForm form)
     request.nameFilters = {QStringLiteral("Text files (*.TXT *.txt)")};
     request.defaultSuffix = QStringLiteral("txt");
     request.startDirectory = QFileInfo(path_).absolutePath() + u'/';
+    request.confirmReplace = true;
     const QString target = dialogs_->run(request);
     if (target.isEmpty()) return;
     // The listing of the file as it is now, as "--list" would print it.
