@@ -22,7 +22,7 @@ inline const QString kNameHeaderFormat = QStringLiteral("P81");
 inline const QString kListingCodeFile = QStringLiteral("Tolvane.bin");
 
 // ZX81 BASIC: the tokens and markers the listing program is made of.
-inline constexpr int kTokenRem = 234;
+inline constexpr int kTokenRem = kZx81RemCode;
 inline constexpr int kTokenCls = 251;
 inline constexpr int kTokenPrint = 245;
 inline constexpr int kTokenUsr = 212;
