@@ -14,6 +14,7 @@
 
 #ifndef Q_OS_WIN
 #include <dirent.h>
+#include <sys/stat.h>
 #endif
 
 namespace platform {
@@ -42,28 +43,81 @@ bool AlphabeticallyBefore(const QString& a, const QString& b)
     return folded != 0 ? folded < 0 : a < b;
 }
 
+// What is at a path, a link followed.
+enum class Kind { Nothing, File, Directory, Other };
+
 #ifndef Q_OS_WIN
+// What is at path: one call of the file system, with no file object made for it, since a
+// lookup that misses makes several.
+Kind KindAt(const QString& path)
+{
+    struct stat info {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return Kind::Nothing;
+    if (S_ISREG(info.st_mode)) return Kind::File;
+    return S_ISDIR(info.st_mode) ? Kind::Directory : Kind::Other;
+}
+
+bool IsAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// Whether an entry's name, as the file system's bytes, is ascii, spelled as ascii without
+// regard to case. Only a name that is ascii as a whole is compared so: any other is
+// decoded, and its case is the toolkit's to fold.
+bool SameAsciiName(const char* entry, const QByteArray& ascii)
+{
+    qsizetype i = 0;
+    for (; entry[i] != 0; ++i) {
+        const auto c = static_cast<unsigned char>(entry[i]);
+        if (i == ascii.size() || c >= 0x80) return false;
+        const auto fold = [](unsigned char b) { return b >= 'A' && b <= 'Z' ? b + 32 : b; };
+        if (fold(c) != fold(static_cast<unsigned char>(ascii[i]))) return false;
+    }
+    return i == ascii.size();
+}
+
+bool HasNonAscii(const char* entry)
+{
+    for (; *entry != 0; ++entry)
+        if (static_cast<unsigned char>(*entry) >= 0x80) return true;
+    return false;
+}
+
 // The real spelling of one component inside dir (a prefix ending in "/", or empty for the
 // working directory): the component itself when it exists, else the first case variant.
-// A component that more components follow must be a directory.
+// A component that more components follow must be a directory. knownMissing says that
+// the component itself was just looked for in dir, and is not there.
 std::optional<QString> MatchComponent(const QString& dir, const QString& component,
-                                      bool mustBeDirectory)
+                                      bool mustBeDirectory, bool knownMissing = false)
 {
-    const QFileInfo exact(dir + component);
-    if (mustBeDirectory ? exact.isDir() : exact.exists()) return component;
+    if (!knownMissing) {
+        const Kind exact = KindAt(dir + component);
+        if (mustBeDirectory ? exact == Kind::Directory : exact != Kind::Nothing) return component;
+    }
 
     // Every entry counts, hidden ones and those that are neither file nor folder too, but
     // a file cannot hold the components that follow. Only the names are read, and only a
-    // name that matches is looked at further: a save of a new name lists its folder.
+    // name that matches is looked at further: a save of a new name lists its folder. Most
+    // names are ascii, and are compared as the file system's bytes.
     DIR* listing =
         ::opendir(QFile::encodeName(dir.isEmpty() ? QStringLiteral(".") : dir).constData());
     if (!listing) return std::nullopt;
+    const bool ascii = IsAscii(component);
+    const QByteArray asciiComponent = ascii ? component.toLatin1() : QByteArray();
     std::optional<QString> best;
     while (const dirent* name = ::readdir(listing)) {
         if (std::strcmp(name->d_name, ".") == 0 || std::strcmp(name->d_name, "..") == 0) continue;
-        const QString entry = QFile::decodeName(name->d_name);
-        if (entry.compare(component, Qt::CaseInsensitive) != 0) continue;
-        if (mustBeDirectory && QFileInfo(dir + entry).isFile()) continue;
+        QString entry;
+        if (ascii && !HasNonAscii(name->d_name)) {
+            if (!SameAsciiName(name->d_name, asciiComponent)) continue;
+            entry = QString::fromLatin1(name->d_name);
+        } else {
+            entry = QFile::decodeName(name->d_name);
+            if (entry.compare(component, Qt::CaseInsensitive) != 0) continue;
+        }
+        if (mustBeDirectory && KindAt(dir + entry) == Kind::File) continue;
         if (!best || entry < *best) best = entry;
     }
     ::closedir(listing);
@@ -77,8 +131,9 @@ struct Walk {
 
 // Matches the components of path one after the other until one does not exist. Empty
 // components (a leading "/", a closing separator) and "." and ".." are kept as written:
-// the path is never simplified, only respelled.
-Walk WalkPath(const QString& path)
+// the path is never simplified, only respelled. leafMissing says that the whole path was
+// just looked for as it stands, and is not there.
+Walk WalkPath(const QString& path, bool leafMissing = false)
 {
     Walk walk;
     walk.parts = path.split(u'/');
@@ -91,17 +146,19 @@ Walk WalkPath(const QString& path)
     const qsizetype last = walk.parts.size() - 1;
     if (last > 0 && !walk.parts.first(last).contains(QStringLiteral(".."))) {
         const QString folder = path.left(path.size() - walk.parts[last].size());
-        if (QFileInfo(folder).isDir()) {
+        if (KindAt(folder) == Kind::Directory) {
             dir = folder;
             first = last;
             walk.matched = last;
         }
     }
+    if (first == 0) leafMissing = false;  // the folders on the way may be spelled otherwise
     for (qsizetype i = first; i < walk.parts.size(); ++i) {
         QString& part = walk.parts[i];
         const bool special = part.isEmpty() || part == u"." || part == u"..";
         if (!special) {
-            const auto real = MatchComponent(dir, part, i + 1 < walk.parts.size());
+            const bool leaf = i + 1 == walk.parts.size();
+            const auto real = MatchComponent(dir, part, !leaf, leaf && leafMissing);
             if (!real) return walk;
             part = *real;
         }
@@ -157,24 +214,46 @@ bool WildcardMatches(QStringView pattern, QStringView name)
 
 }  // namespace
 
-std::optional<QString> FindExisting(const QString& path)
+namespace {
+
+// FindExisting, telling what was found.
+std::optional<QString> FindExistingOf(const QString& path, [[maybe_unused]] Kind* kind)
 {
     if (path.isEmpty()) return std::nullopt;
 #ifdef Q_OS_WIN
     // The file system itself ignores case here.
-    if (QFileInfo::exists(path)) return path;
-    return std::nullopt;
+    const QFileInfo info(path);
+    if (!info.exists()) return std::nullopt;
+    *kind = info.isFile() ? Kind::File : info.isDir() ? Kind::Directory : Kind::Other;
+    return path;
 #else
     // A path spelled as it is, as most are, is there as it stands: one look does. A folder
     // before ".." must be looked at on its own.
-    if (!path.contains(QStringLiteral("..")) && QFileInfo::exists(path)) return path;
-    const Walk walk = WalkPath(path);
+    const bool plain = !path.contains(QStringLiteral(".."));
+    if (plain && (*kind = KindAt(path)) != Kind::Nothing) return path;
+    const Walk walk = WalkPath(path, plain);
     if (walk.matched < walk.parts.size()) return std::nullopt;
     QString real = walk.parts.join(u'/');
     // "." and ".." were not looked up: the whole path must still exist.
-    if (!QFileInfo::exists(real)) return std::nullopt;
+    if ((*kind = KindAt(real)) == Kind::Nothing) return std::nullopt;
     return real;
 #endif
+}
+
+}  // namespace
+
+std::optional<QString> FindExisting(const QString& path)
+{
+    Kind kind = Kind::Nothing;
+    return FindExistingOf(path, &kind);
+}
+
+std::optional<QString> FindExistingFile(const QString& path)
+{
+    Kind kind = Kind::Nothing;
+    std::optional<QString> found = FindExistingOf(path, &kind);
+    if (kind != Kind::File) return std::nullopt;
+    return found;
 }
 
 QString ResolveForWrite(const QString& path)

@@ -24,6 +24,8 @@ inline QChar HostSeparator()
 // is taken as written when it exists, else matched without regard to case (the first
 // match in alphabetical order). Empty when nothing matches.
 std::optional<QString> FindExisting(const QString& path);
+// The same, for a regular file only (a link followed).
+std::optional<QString> FindExistingFile(const QString& path);
 
 // Where to create or replace the file at path: the directories resolved as by
 // FindExisting, and the name of an existing case variant when there is one, so that

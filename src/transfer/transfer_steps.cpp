@@ -297,9 +297,7 @@ QString SpelledFileName(const request::TransferState& state, const QString& dire
 
 std::optional<QString> ExistingFile(const QString& path)
 {
-    std::optional<QString> found = platform::FindExisting(path);
-    if (!found || !QFileInfo(*found).isFile()) return std::nullopt;
-    return found;
+    return platform::FindExistingFile(path);
 }
 
 }  // namespace transfer
