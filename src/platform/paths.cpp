@@ -63,34 +63,76 @@ bool IsAscii(QStringView text)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
-// Whether an entry's name, as the file system's bytes, is ascii, spelled as ascii without
-// regard to case. Only a name that is ascii as a whole is compared so: any other is
-// decoded, and its case is the toolkit's to fold.
-bool SameAsciiName(const char* entry, const QByteArray& ascii)
+// Whether a name of the file system, ascii as a whole, is the ascii text ascii without
+// regard to case. A name with any other byte is not compared here: it is decoded, and its
+// case is the toolkit's to fold.
+bool SameAsciiName(const char* name, const QByteArray& ascii)
 {
+    const auto fold = [](unsigned char b) { return b >= 'A' && b <= 'Z' ? b + 32 : b; };
     qsizetype i = 0;
-    for (; entry[i] != 0; ++i) {
-        const auto c = static_cast<unsigned char>(entry[i]);
-        if (i == ascii.size() || c >= 0x80) return false;
-        const auto fold = [](unsigned char b) { return b >= 'A' && b <= 'Z' ? b + 32 : b; };
-        if (fold(c) != fold(static_cast<unsigned char>(ascii[i]))) return false;
+    for (; name[i] != 0; ++i) {
+        if (i == ascii.size()) return false;
+        if (fold(static_cast<unsigned char>(name[i])) != fold(static_cast<unsigned char>(ascii[i])))
+            return false;
     }
     return i == ascii.size();
 }
 
-bool HasNonAscii(const char* entry)
+bool IsAsciiName(const char* name)
 {
-    for (; *entry != 0; ++entry)
-        if (static_cast<unsigned char>(*entry) >= 0x80) return true;
-    return false;
+    for (; *name != 0; ++name)
+        if (static_cast<unsigned char>(*name) >= 0x80) return false;
+    return true;
 }
+
+// The names of one folder but "." and "..", read once for every lookup of a search that
+// needs them: the candidates of a load all lie in one folder.
+class FolderNames {
+public:
+    // Calls told with each name in dir (a prefix ending in "/", or empty for the working
+    // directory), as the file system's bytes. False when dir cannot be listed.
+    template <typename Told>
+    bool forEach(const QString& dir, Told told)
+    {
+        if (!read_ || dir != dir_) read(dir);
+        if (!listed_) return false;
+        for (const char* name = names_.constData(); name < names_.constEnd();
+             name += std::strlen(name) + 1)
+            told(name);
+        return true;
+    }
+
+private:
+    void read(const QString& dir)
+    {
+        dir_ = dir;
+        read_ = true;
+        names_.clear();
+        DIR* listing =
+            ::opendir(QFile::encodeName(dir.isEmpty() ? QStringLiteral(".") : dir).constData());
+        listed_ = listing != nullptr;
+        if (!listing) return;
+        while (const dirent* entry = ::readdir(listing)) {
+            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+                continue;
+            names_.append(entry->d_name, static_cast<qsizetype>(std::strlen(entry->d_name)) + 1);
+        }
+        ::closedir(listing);
+    }
+
+    QString dir_;
+    bool read_ = false;
+    bool listed_ = false;
+    QByteArray names_;  // each name closed by a NUL
+};
 
 // The real spelling of one component inside dir (a prefix ending in "/", or empty for the
 // working directory): the component itself when it exists, else the first case variant.
 // A component that more components follow must be a directory. knownMissing says that
 // the component itself was just looked for in dir, and is not there.
 std::optional<QString> MatchComponent(const QString& dir, const QString& component,
-                                      bool mustBeDirectory, bool knownMissing = false)
+                                      bool mustBeDirectory, bool knownMissing,
+                                      FolderNames& folder)
 {
     if (!knownMissing) {
         const Kind exact = KindAt(dir + component);
@@ -101,26 +143,22 @@ std::optional<QString> MatchComponent(const QString& dir, const QString& compone
     // a file cannot hold the components that follow. Only the names are read, and only a
     // name that matches is looked at further: a save of a new name lists its folder. Most
     // names are ascii, and are compared as the file system's bytes.
-    DIR* listing =
-        ::opendir(QFile::encodeName(dir.isEmpty() ? QStringLiteral(".") : dir).constData());
-    if (!listing) return std::nullopt;
     const bool ascii = IsAscii(component);
     const QByteArray asciiComponent = ascii ? component.toLatin1() : QByteArray();
     std::optional<QString> best;
-    while (const dirent* name = ::readdir(listing)) {
-        if (std::strcmp(name->d_name, ".") == 0 || std::strcmp(name->d_name, "..") == 0) continue;
+    const bool listed = folder.forEach(dir, [&](const char* name) {
         QString entry;
-        if (ascii && !HasNonAscii(name->d_name)) {
-            if (!SameAsciiName(name->d_name, asciiComponent)) continue;
-            entry = QString::fromLatin1(name->d_name);
+        if (ascii && IsAsciiName(name)) {
+            if (!SameAsciiName(name, asciiComponent)) return;
+            entry = QString::fromLatin1(name);
         } else {
-            entry = QFile::decodeName(name->d_name);
-            if (entry.compare(component, Qt::CaseInsensitive) != 0) continue;
+            entry = QFile::decodeName(name);
+            if (entry.compare(component, Qt::CaseInsensitive) != 0) return;
         }
-        if (mustBeDirectory && KindAt(dir + entry) == Kind::File) continue;
+        if (mustBeDirectory && KindAt(dir + entry) == Kind::File) return;
         if (!best || entry < *best) best = entry;
-    }
-    ::closedir(listing);
+    });
+    if (!listed) return std::nullopt;
     return best;
 }
 
@@ -132,8 +170,8 @@ struct Walk {
 // Matches the components of path one after the other until one does not exist. Empty
 // components (a leading "/", a closing separator) and "." and ".." are kept as written:
 // the path is never simplified, only respelled. leafMissing says that the whole path was
-// just looked for as it stands, and is not there.
-Walk WalkPath(const QString& path, bool leafMissing = false)
+// just looked for as it stands, and is not there. folder keeps what was read of a folder.
+Walk WalkPath(const QString& path, FolderNames& folder, bool leafMissing = false)
 {
     Walk walk;
     walk.parts = path.split(u'/');
@@ -158,7 +196,7 @@ Walk WalkPath(const QString& path, bool leafMissing = false)
         const bool special = part.isEmpty() || part == u"." || part == u"..";
         if (!special) {
             const bool leaf = i + 1 == walk.parts.size();
-            const auto real = MatchComponent(dir, part, !leaf, leaf && leafMissing);
+            const auto real = MatchComponent(dir, part, !leaf, leaf && leafMissing, folder);
             if (!real) return walk;
             part = *real;
         }
@@ -167,6 +205,8 @@ Walk WalkPath(const QString& path, bool leafMissing = false)
     }
     return walk;
 }
+#else
+class FolderNames {};  // the file system itself ignores case
 #endif
 
 std::filesystem::path ToFilesystemPath(const QString& path)
@@ -216,8 +256,10 @@ bool WildcardMatches(QStringView pattern, QStringView name)
 
 namespace {
 
-// FindExisting, telling what was found.
-std::optional<QString> FindExistingOf(const QString& path, [[maybe_unused]] Kind* kind)
+// FindExisting, telling what was found. folder keeps what was read of a folder, for the
+// next path of the same search.
+std::optional<QString> FindExistingOf(const QString& path, Kind* kind,
+                                      [[maybe_unused]] FolderNames& folder)
 {
     if (path.isEmpty()) return std::nullopt;
 #ifdef Q_OS_WIN
@@ -231,7 +273,7 @@ std::optional<QString> FindExistingOf(const QString& path, [[maybe_unused]] Kind
     // before ".." must be looked at on its own.
     const bool plain = !path.contains(QStringLiteral(".."));
     if (plain && (*kind = KindAt(path)) != Kind::Nothing) return path;
-    const Walk walk = WalkPath(path, plain);
+    const Walk walk = WalkPath(path, folder, plain);
     if (walk.matched < walk.parts.size()) return std::nullopt;
     QString real = walk.parts.join(u'/');
     // "." and ".." were not looked up: the whole path must still exist.
@@ -245,15 +287,26 @@ std::optional<QString> FindExistingOf(const QString& path, [[maybe_unused]] Kind
 std::optional<QString> FindExisting(const QString& path)
 {
     Kind kind = Kind::Nothing;
-    return FindExistingOf(path, &kind);
+    FolderNames folder;
+    return FindExistingOf(path, &kind, folder);
 }
 
 std::optional<QString> FindExistingFile(const QString& path)
 {
-    Kind kind = Kind::Nothing;
-    std::optional<QString> found = FindExistingOf(path, &kind);
-    if (kind != Kind::File) return std::nullopt;
-    return found;
+    std::optional<std::pair<qsizetype, QString>> found = FindFirstExistingFile({path});
+    if (!found) return std::nullopt;
+    return std::move(found->second);
+}
+
+std::optional<std::pair<qsizetype, QString>> FindFirstExistingFile(const QStringList& paths)
+{
+    FolderNames folder;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        Kind kind = Kind::Nothing;
+        std::optional<QString> found = FindExistingOf(paths[i], &kind, folder);
+        if (found && kind == Kind::File) return std::pair{i, *found};
+    }
+    return std::nullopt;
 }
 
 QString ResolveForWrite(const QString& path)
@@ -262,7 +315,8 @@ QString ResolveForWrite(const QString& path)
     return path;
 #else
     if (path.isEmpty()) return path;
-    return WalkPath(path).parts.join(u'/');
+    FolderNames folder;
+    return WalkPath(path, folder).parts.join(u'/');
 #endif
 }
 

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 // Windows path rules on the host file system. The system speaks of drives, "\"
 // separators and names that match without regard to case; on a host without drives
@@ -26,6 +27,9 @@ inline QChar HostSeparator()
 std::optional<QString> FindExisting(const QString& path);
 // The same, for a regular file only (a link followed).
 std::optional<QString> FindExistingFile(const QString& path);
+// The first of paths that FindExistingFile finds, with its place among them. A folder that
+// several of them need read is read once.
+std::optional<std::pair<qsizetype, QString>> FindFirstExistingFile(const QStringList& paths);
 
 // Where to create or replace the file at path: the directories resolved as by
 // FindExisting, and the name of an existing case variant when there is one, so that

@@ -1,4 +1,5 @@
 #include "platform/file_io.h"
+#include "platform/paths.h"
 #include "request/display.h"
 #include "transfer/cassette_name.h"
 #include "transfer/failed_save.h"
@@ -37,17 +38,16 @@ std::optional<QString> FindByName(request::Context& context, const QString& base
     const QString& directory = context.state.TransferPath;
     const QString stem = directory + SpelledName(context.state, directory, baseName);
     tried = {extension};
-    if (auto found = ExistingFile(stem + extension)) return found;
     for (const QString& format : context.options.zx81FormatItems()) {
         const QString other = QLatin1Char('.') + format;
-        if (tried.contains(other, Qt::CaseInsensitive)) continue;  // looked for already
-        tried << other;
-        if (auto found = ExistingFile(stem + other)) {
-            extension = other;
-            return found;
-        }
+        if (!tried.contains(other, Qt::CaseInsensitive)) tried << other;
     }
-    return std::nullopt;
+    QStringList paths;
+    for (const QString& candidate : tried) paths << stem + candidate;
+    const auto found = platform::FindFirstExistingFile(paths);
+    if (!found) return std::nullopt;
+    extension = tried[found->first];
+    return found->second;
 }
 
 // The "Send ZX81 Program" dialog, saying in a note why it asks when there is a reason.
