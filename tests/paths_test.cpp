@@ -159,6 +159,59 @@ TEST(Paths, CaseVariantsAreEveryKindOfEntry)
     EXPECT_EQ(FindExisting(tree.root() + "LINKED/"), tree.root() + "Linked/");
 }
 
+// The names of a folder are compared as bytes only where both are ascii: any other name is
+// compared by the toolkit, case folded.
+TEST(Paths, NamesBeyondAsciiAreMatchedWithoutRegardToCase)
+{
+    Tree tree{"Spiele/"};
+    tree.add(QStringLiteral("Spiele/\u00e4pfel.p"), "a");     // äpfel.p
+    tree.add(QStringLiteral("Spiele/\u00c9T\u00c9.P"), "b");  // ÉTÉ.P
+    EXPECT_EQ(Relative(tree, FindExisting(tree.root() + QStringLiteral("SPIELE/\u00c4PFEL.P"))),
+              QStringLiteral("Spiele/\u00e4pfel.p"));
+    EXPECT_EQ(Relative(tree, FindExisting(tree.root() + QStringLiteral("spiele/\u00e9t\u00e9.p"))),
+              QStringLiteral("Spiele/\u00c9T\u00c9.P"));
+    // An ascii name beside a name beyond ascii that folds to it: the Kelvin sign folds to k.
+    tree.add(QStringLiteral("Spiele/\u212aey.p"), "c");
+    EXPECT_EQ(Relative(tree, FindExisting(tree.root() + "Spiele/KEY.P")),
+              QStringLiteral("Spiele/\u212aey.p"));
+    EXPECT_EQ(FindExisting(tree.root() + "Spiele/APFEL.P"), std::nullopt);
+}
+
+// A load tries several names in one folder, in order: the first that is a regular file, under
+// its own spelling or a case variant, is taken, whatever the ones after it hold.
+TEST(Paths, FindFirstExistingFileTakesTheFirstNameThatIsAFile)
+{
+    Tree tree{"Games/pong.p", "Games/PONG.P81", "Games/PONG.81/", "Games/Other/"};
+    const auto in = [&tree](std::initializer_list<const char*> names) {
+        QStringList paths;
+        for (const char* name : names) paths << tree.root() + "Games/" + name;
+        return paths;
+    };
+    const struct {
+        std::initializer_list<const char*> names;
+        std::optional<std::pair<qsizetype, QString>> found;
+    } cases[] = {
+        {{"PONG.P", "PONG.P81"}, std::pair{qsizetype{0}, QStringLiteral("Games/pong.p")}},
+        {{"PONG.P81", "pong.p"}, std::pair{qsizetype{0}, QStringLiteral("Games/PONG.P81")}},
+        {{"pong.p81", "pong.p"}, std::pair{qsizetype{0}, QStringLiteral("Games/PONG.P81")}},
+        // A folder of the name is no file: the next name is tried.
+        {{"PONG.81", "PONG.P"}, std::pair{qsizetype{1}, QStringLiteral("Games/pong.p")}},
+        {{"pong.81", "NONE.P", "Pong.P81"},
+         std::pair{qsizetype{2}, QStringLiteral("Games/PONG.P81")}},
+        {{"OTHER", "NONE.P"}, std::nullopt},
+        {{}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const QStringList paths = in(c.names);
+        auto found = platform::FindFirstExistingFile(paths);
+        if (found) found->second = *Relative(tree, found->second);
+        EXPECT_EQ(found, c.found) << paths.join(u' ').toStdString();
+    }
+    EXPECT_EQ(platform::FindExistingFile(tree.root() + "GAMES/PONG.81"), std::nullopt);
+    EXPECT_EQ(Relative(tree, platform::FindExistingFile(tree.root() + "GAMES/PONG.P")),
+              QStringLiteral("Games/pong.p"));
+}
+
 #endif  // Q_OS_WIN
 
 TEST(Paths, ListFilesMatchesPatternsWithoutRegardToCaseInAlphabeticalOrder)

@@ -131,8 +131,7 @@ private:
 // A component that more components follow must be a directory. knownMissing says that
 // the component itself was just looked for in dir, and is not there.
 std::optional<QString> MatchComponent(const QString& dir, const QString& component,
-                                      bool mustBeDirectory, bool knownMissing,
-                                      FolderNames& folder)
+                                      bool mustBeDirectory, bool knownMissing, FolderNames& folder)
 {
     if (!knownMissing) {
         const Kind exact = KindAt(dir + component);
