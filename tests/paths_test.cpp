@@ -237,6 +237,19 @@ TEST(Paths, ListFilesFindsTheDirectoryWithoutRegardToCase)
     Tree tree{"Games/pong.p"};
     EXPECT_EQ(ListFiles(tree.root() + "GAMES/", {"*.P"}), QStringList{"pong.p"});
 }
+
+// A link counts as what it leads to: a link to a file is listed, one to a folder or to
+// nothing is not.
+TEST(Paths, ListFilesFollowsLinks)
+{
+    Tree tree{"Games/pong.p", "Games/Sub.p/"};
+    const QString games = tree.root() + "Games/";
+    ASSERT_TRUE(QFile::link(games + "pong.p", games + "linked.p"));
+    ASSERT_TRUE(QFile::link(games + "Sub.p", games + "folder.p"));
+    ASSERT_TRUE(QFile::link(games + "nowhere.p", games + "dangling.p"));
+    ASSERT_TRUE(QFile::link(games + "pong.p", games + ".hidden.p"));
+    EXPECT_EQ(ListFiles(games, {"*.P"}), QStringList({"linked.p", "pong.p"}));
+}
 #endif
 
 TEST(Paths, ListFilesOfAMissingDirectorySaysWhy)

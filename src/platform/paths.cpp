@@ -206,25 +206,17 @@ Walk WalkPath(const QString& path, FolderNames& folder, bool leafMissing = false
 }
 #else
 class FolderNames {};  // the file system itself ignores case
-#endif
 
 std::filesystem::path ToFilesystemPath(const QString& path)
 {
-#ifdef Q_OS_WIN
     return {path.toStdWString()};
-#else
-    return {QFile::encodeName(path).toStdString()};
-#endif
 }
 
 QString FromFilesystemPath(const std::filesystem::path& path)
 {
-#ifdef Q_OS_WIN
     return QString::fromStdWString(path.native());
-#else
-    return QFile::decodeName(QByteArray::fromStdString(path.native()));
-#endif
 }
+#endif
 
 // A wildcard pattern as the file lists take it: "*" any run of characters, "?" any one,
 // everything else one character compared without regard to case.
@@ -326,19 +318,51 @@ std::optional<QStringList> ListFiles(const QString& dir, const QStringList& patt
     for (const QString& pattern : patterns) wildcards += pattern.split(u';', Qt::SkipEmptyParts);
 
     const QString realDir = FindExisting(dir).value_or(dir);
+    QStringList names;
+    const auto wanted = [&wildcards](const QString& name) {
+        return std::any_of(wildcards.begin(), wildcards.end(),
+                           [&](const QString& w) { return WildcardMatches(w, name); });
+    };
     std::error_code failure;
+#ifdef Q_OS_WIN
     std::filesystem::directory_iterator it(ToFilesystemPath(realDir.isEmpty() ? "." : realDir),
                                            failure);
-    QStringList names;
     for (; !failure && it != std::filesystem::directory_iterator(); it.increment(failure)) {
         std::error_code ignored;
         if (!it->is_regular_file(ignored)) continue;
         const QString name = FromFilesystemPath(it->path().filename());
-        const bool wanted = std::any_of(wildcards.begin(), wildcards.end(),
-                                        [&](const QString& w) { return WildcardMatches(w, name); });
         // Hidden files stay out, as Windows file lists leave them out.
-        if (wanted && !QFileInfo(FromFilesystemPath(it->path())).isHidden()) names += name;
+        if (wanted(name) && !QFileInfo(FromFilesystemPath(it->path())).isHidden()) names += name;
     }
+#else
+    // The folder's own listing, which tells most entries' kinds without a look at each.
+    DIR* listing =
+        ::opendir(QFile::encodeName(realDir.isEmpty() ? QStringLiteral(".") : realDir).constData());
+    if (!listing) failure = std::error_code(errno, std::system_category());
+    const QString prefix = realDir.isEmpty() || realDir.endsWith(u'/') ? realDir : realDir + u'/';
+    while (listing) {
+        errno = 0;
+        const dirent* entry = ::readdir(listing);
+        if (!entry) {
+            if (errno != 0) failure = std::error_code(errno, std::system_category());
+            break;
+        }
+        // Hidden files stay out, as Windows file lists leave them out: here a name that
+        // begins with a dot, "." and ".." too.
+        if (entry->d_name[0] == '.') continue;
+        const QString name = QFile::decodeName(entry->d_name);
+        if (!wanted(name)) continue;
+        const bool file =
+            entry->d_type == DT_REG || ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) &&
+                                        KindAt(prefix + name) == Kind::File);
+#ifdef Q_OS_MACOS
+        // There a file can be hidden by a flag of its own too.
+        if (file && QFileInfo(prefix + name).isHidden()) continue;
+#endif
+        if (file) names += name;
+    }
+    if (listing) ::closedir(listing);
+#endif
     if (failure) {
         if (error) *error = QString::fromLocal8Bit(failure.message());
         return std::nullopt;
