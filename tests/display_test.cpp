@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using request::Detail;
 using request::Display;
 
@@ -105,5 +107,45 @@ TEST(Display, ProgressMaximumNotAboveTheMinimumIsRefused)
         EXPECT_EQ(display.progressMax(), 13) << maximum;
         display.setProgressValue(0);
         EXPECT_EQ(display.progressValue(), 0) << maximum;
+    }
+}
+
+// A reset follows every change since the last, whichever it was, and tells the window of
+// each field it changes; what is set as it already stands tells nothing.
+TEST(Display, EveryChangeIsResetAndOnlyChangesAreTold)
+{
+    const struct {
+        const char* change;
+        std::function<void(Display&)> make;
+    } changes[] = {
+        {"a detail", [](Display& d) { d.setDetail(Detail::EndAddr, "16509"); }},
+        {"the name dump", [](Display& d) { d.ShowNameDump("\xB5"); }},
+        {"a dump line", [](Display& d) { d.AppendDumpLine(16393, 0); }},
+        {"the minimum", [](Display& d) { d.setProgressMin(-3); }},
+        {"the maximum", [](Display& d) { d.setProgressMax(200); }},
+        {"the value", [](Display& d) { d.setProgressValue(7); }},
+    };
+    for (const auto& c : changes) {
+        Display display;
+        display.ResetDetails();
+        int told = 0;
+        display.setChangeHook([&told](Display::Field, Detail, const QString&) { ++told; });
+        display.ResetDetails();
+        display.setOutcome(QString());
+        display.setStatus(QString());
+        display.setDetail(Detail::Filename, QString());
+        display.setProgressValue(0);
+        EXPECT_EQ(told, 0) << c.change;
+
+        c.make(display);
+        EXPECT_EQ(told, 1) << c.change;
+        told = 0;
+        display.ResetDetails();
+        EXPECT_GE(told, 1) << c.change;
+        EXPECT_TRUE(display.detail(Detail::EndAddr).isEmpty()) << c.change;
+        EXPECT_TRUE(display.programInfo().isEmpty()) << c.change;
+        EXPECT_EQ(display.progressMin(), 0) << c.change;
+        EXPECT_EQ(display.progressMax(), 13) << c.change;
+        EXPECT_EQ(display.progressValue(), 0) << c.change;
     }
 }

@@ -58,6 +58,7 @@ QString DumpLineText(int address, quint8 value)
 
 void Display::ResetDetails()
 {
+    if (detailsReset_) return;  // nothing was set since they were reset
     for (Detail which : {Detail::Filename, Detail::FileLength, Detail::ProgramLength,
                          Detail::StartAddr, Detail::EndAddr})
         setDetail(which, QString());
@@ -65,11 +66,13 @@ void Display::ResetDetails()
     setProgressMin(0);
     setProgressMax(13);
     setProgressValue(0);
+    detailsReset_ = true;
 }
 
 void Display::ShowNameDump(const QByteArray& name)
 {
     programInfo_ = NameDumpText(name);
+    detailsReset_ = false;
     notify(Field::ProgramInfoReplaced);
 }
 
@@ -78,37 +81,47 @@ void Display::AppendDumpLine(int address, quint8 value)
     DumpLine buffer;
     const QLatin1StringView line = FormatDumpLine(buffer, address, value);
     programInfo_ += line;
+    detailsReset_ = false;
     // Only a window that mirrors the text needs the line as a text of its own.
     if (changed_) notify(Field::ProgramInfoAppended, Detail::Filename, line);
 }
 
 void Display::ClearProgramInfo()
 {
+    if (programInfo_.isEmpty()) return;
     programInfo_.clear();
+    detailsReset_ = false;
     notify(Field::ProgramInfoReplaced);
 }
 
 void Display::setDetail(Detail which, const QString& text)
 {
-    details_[static_cast<int>(which)] = text;
+    QString& detail = details_[static_cast<int>(which)];
+    if (detail == text) return;
+    detail = text;
+    detailsReset_ = false;
     notify(Field::Detail, which);
 }
 
 void Display::setStatus(const QString& text)
 {
+    if (status_ == text) return;
     status_ = text;
     notify(Field::Status);
 }
 
 void Display::setOutcome(const QString& text)
 {
+    if (outcome_ == text) return;
     outcome_ = text;
     notify(Field::Outcome);
 }
 
 void Display::setProgressMin(int value)
 {
+    if (progressMin_ == value) return;
     progressMin_ = value;
+    detailsReset_ = false;
     notify(Field::Progress);
 }
 
@@ -116,14 +129,18 @@ void Display::setProgressMax(int value)
 {
     // A range with no room for progress could show no value, and 0 at the end of the
     // request would not fit.
-    if (value <= progressMin_) return;
+    if (value <= progressMin_ || value == progressMax_) return;
     progressMax_ = value;
+    detailsReset_ = false;
     notify(Field::Progress);
 }
 
 void Display::setProgressValue(int value)
 {
-    progressValue_ = std::clamp(value, progressMin_, progressMax_);
+    value = std::clamp(value, progressMin_, progressMax_);
+    if (progressValue_ == value) return;
+    progressValue_ = value;
+    detailsReset_ = false;
     notify(Field::Progress);
 }
 

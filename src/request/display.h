@@ -21,7 +21,8 @@ enum class Detail { Filename, Filepath, FileLength, ProgramLength, StartAddr, En
 
 // What the main window shows of the current transfer: the detail boxes, the program
 // info text, the status word and the progress bar. Transfers write here; the window
-// mirrors every change through `changed`.
+// mirrors every change through `changed`. Setting what already stands is no change: a
+// request begins at every byte that is no command, and each resets what stands reset.
 class Display {
 public:
     enum class Field {
@@ -77,6 +78,8 @@ private:
     int progressMin_ = 0;
     int progressMax_ = 100;
     int progressValue_ = 0;
+    // The details, the program info and the progress bar stand as ResetDetails leaves them.
+    bool detailsReset_ = false;
     ChangeHook changed_;
 };
 
