@@ -3,6 +3,10 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <cstddef>
+#include <new>
+#include <vector>
+
 namespace {
 constexpr qint64 kByteNs = 1'000'000'000LL / 960;  // 10 bits per byte at 9600 baud
 constexpr qint64 kOutputBufferBytes = 512;
@@ -13,6 +17,42 @@ QEvent::Type ReceiveEventType()
     static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
     return type;
 }
+
+// The fuzzer has the machine send millions of bytes, one event each at the slowest pacing:
+// the events' memory is kept for the next ones rather than given back each time. At most
+// one event per peer waits at a time, so the store stays as small as the peers alive.
+class ReceiveEvent : public QEvent {
+public:
+    ReceiveEvent() : QEvent(ReceiveEventType()) {}
+    static void* operator new(std::size_t size)
+    {
+        if (size != sizeof(ReceiveEvent) || Spare().empty()) return ::operator new(size);
+        void* memory = Spare().back();
+        Spare().pop_back();
+        return memory;
+    }
+    static void operator delete(void* memory, std::size_t size)
+    {
+        if (size != sizeof(ReceiveEvent) || Spare().size() >= kKept)
+            return ::operator delete(memory);
+        Spare().push_back(memory);
+    }
+
+private:
+    static constexpr std::size_t kKept = 16;
+    // Events are posted and delivered on the thread that runs the peers' event loop.
+    struct Store : std::vector<void*> {
+        ~Store()
+        {
+            for (void* memory : *this) ::operator delete(memory);
+        }
+    };
+    static Store& Spare()
+    {
+        thread_local Store spare;
+        return spare;
+    }
+};
 }  // namespace
 
 SimulatedPeer::SimulatedPeer(Pacing pacing) : pacing_(pacing)
@@ -194,7 +234,7 @@ void SimulatedPeer::makeReadable(char byte)
     notifyPosted_ = true;
     // A plain event rather than a queued call: the fuzzer has the machine send millions of
     // bytes, and a call costs twice the objects for the same place in the queue.
-    QCoreApplication::postEvent(this, new QEvent(ReceiveEventType()));
+    QCoreApplication::postEvent(this, new ReceiveEvent);
 }
 
 bool SimulatedPeer::event(QEvent* event)
