@@ -58,6 +58,21 @@ TEST(Display, DumpTextHasTheSameCharactersForEveryByteAndAddress)
         expected += request::DumpLineText(16393 + i, static_cast<quint8>(i * 7));
     }
     EXPECT_EQ(display.programInfo(), expected);
+
+    // Lines appended together are the same text, told to the window as one change.
+    Display together;
+    together.ShowNameDump(QByteArray("\x26\xA7", 2));
+    QString told;
+    together.setChangeHook([&told](Display::Field field, Detail, const QString& text) {
+        if (field == Display::Field::ProgramInfoAppended) told += text;
+    });
+    QByteArray bytes;
+    for (int i = 0; i < 2000; ++i) bytes += static_cast<char>(i * 7);
+    together.AppendDumpLines(16393, bytes.first(1500));
+    together.AppendDumpLines(16393 + 1500, bytes.sliced(1500));
+    together.AppendDumpLines(0, {});
+    EXPECT_EQ(together.programInfo(), expected);
+    EXPECT_EQ(told, expected.mid(request::NameDumpText(QByteArray("\x26\xA7", 2)).size()));
 }
 
 TEST(Display, ResetDetailsKeepsThePathAndRestartsTheProgressBar)

@@ -86,6 +86,23 @@ void Display::AppendDumpLine(int address, quint8 value)
     if (changed_) notify(Field::ProgramInfoAppended, Detail::Filename, line);
 }
 
+void Display::AppendDumpLines(int address, QByteArrayView bytes)
+{
+    if (bytes.isEmpty()) return;
+    QByteArray lines;
+    lines.reserve(bytes.size() * static_cast<qsizetype>(std::tuple_size_v<DumpLine>));
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        DumpLine buffer;
+        const QLatin1StringView line =
+            FormatDumpLine(buffer, address + static_cast<int>(i), static_cast<quint8>(bytes[i]));
+        lines.append(line.data(), line.size());
+    }
+    const QLatin1StringView text(lines);
+    programInfo_ += text;
+    detailsReset_ = false;
+    if (changed_) notify(Field::ProgramInfoAppended, Detail::Filename, text);
+}
+
 void Display::ClearProgramInfo()
 {
     if (programInfo_.isEmpty()) return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <array>
@@ -41,6 +42,8 @@ public:
     void ResetDetails();
     void ShowNameDump(const QByteArray& name);
     void AppendDumpLine(int address, quint8 value);
+    // The dump lines of bytes, the first at address, as one change.
+    void AppendDumpLines(int address, QByteArrayView bytes);
     void ClearProgramInfo();
 
     void setDetail(Detail which, const QString& text);

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace transfer {
 
 void ReportFailure(request::Context& context, QByteArray& buffer, Direction direction,
@@ -176,8 +178,8 @@ void SendImage(request::Context& context, const QString& file, const QByteArray&
     request::Display& display = context.display;
     const QString fileName = display.detail(request::Detail::Filename);
     state.EndAddress = eline;
-    for (int i = 0; i < layout.dumpBytes(); ++i)
-        display.AppendDumpLine(layout.start + i, static_cast<quint8>(image[i]));
+    display.AppendDumpLines(layout.start, QByteArrayView(image).first(std::min<qsizetype>(
+                                              image.size(), layout.dumpBytes())));
     const QByteArray data = name + program.program();
     display.setDetail(request::Detail::FileLength, SendForm(image.size()));
     display.setDetail(request::Detail::ProgramLength, SendForm(eline - layout.start));
