@@ -106,6 +106,17 @@ TEST(ReadWholeFile, TakesOnlyARegularFileNoLongerThanTheLimit)
             << c.name;
         EXPECT_EQ(error.isEmpty(), c.expected.has_value()) << c.name;
     }
+    WriteFile(dir.filePath("empty"), "");
+    EXPECT_EQ(platform::ReadWholeFile(dir.filePath("empty"), 10), QByteArray(""));
+#ifdef Q_OS_LINUX
+    // A file that says it holds nothing is read to its end, and held to the limit all the same.
+    const std::optional<QByteArray> version =
+        platform::ReadWholeFile(QStringLiteral("/proc/version"), 100000);
+    ASSERT_TRUE(version.has_value());
+    EXPECT_TRUE(version->startsWith("Linux version ")) << version->constData();
+    EXPECT_TRUE(version->endsWith('\n'));
+    EXPECT_EQ(platform::ReadWholeFile(QStringLiteral("/proc/version"), 10), std::nullopt);
+#endif
 }
 
 }  // namespace

@@ -98,6 +98,7 @@ std::unique_ptr<QFile> OpenRegularFile(const QString& path, qint64* size, QStrin
 }
 #endif
 
+#ifdef Q_OS_WIN
 // The whole of an opened file that says it holds size bytes, at most limit.
 std::optional<QByteArray> ReadOpened(QFile& file, qint64 size, qint64 limit, QString* error)
 {
@@ -122,15 +123,61 @@ std::optional<QByteArray> ReadOpened(QFile& file, qint64 size, qint64 limit, QSt
     if (bytes.size() > limit) return Refuse(error, qt_error_string(EFBIG));
     return bytes;
 }
+#endif
+
+#ifndef Q_OS_WIN
+// The whole of a regular file of that name in the system's bytes, at most limit bytes,
+// read with the system's own calls: a load reads a program at every request, and a file
+// object of the toolkit costs more than the reading. The checks are OpenRegularFile's.
+std::optional<QByteArray> ReadRegularFile(const QByteArray& native, qint64 limit, QString* error)
+{
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0) return Refuse(error, qt_error_string(errno));
+    if (const auto refusal = NotReadable(st)) return Refuse(error, *refusal);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return Refuse(error, qt_error_string(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    // What was opened is what is read: the name may have changed since it was looked at.
+    if (::fstat(fd, &st) != 0) return Refuse(error, qt_error_string(errno));
+    if (const auto refusal = NotReadable(st)) return Refuse(error, *refusal);
+    if (st.st_size > limit) return Refuse(error, qt_error_string(EFBIG));
+    // The size the system gives and one byte more, to find the end; a file that says less
+    // than it holds (some say 0) is read on to its end, never past limit + 1 bytes.
+    QByteArray bytes;
+    qint64 room = std::min<qint64>(limit + 1, qint64{st.st_size} + 1);
+    while (bytes.size() <= limit) {
+        const qsizetype had = bytes.size();
+        bytes.resize(had + room);
+        const ssize_t got = ::read(fd, bytes.data() + had, static_cast<std::size_t>(room));
+        if (got < 0 && errno == EINTR) {
+            bytes.resize(had);
+            continue;
+        }
+        if (got < 0) return Refuse(error, qt_error_string(errno));
+        bytes.resize(had + got);
+        if (got == 0) break;
+        room = std::min<qint64>(kReadChunk, limit + 1 - bytes.size());
+    }
+    if (bytes.size() > limit) return Refuse(error, qt_error_string(EFBIG));
+    return bytes;
+}
+#endif
 
 }  // namespace
 
 std::optional<QByteArray> ReadWholeFile(const QString& path, qint64 limit, QString* error)
 {
+#ifdef Q_OS_WIN
     qint64 size = 0;
     const std::unique_ptr<QFile> file = OpenRegularFile(path, &size, error);
     if (!file) return std::nullopt;
     return ReadOpened(*file, size, limit, error);
+#else
+    return ReadRegularFile(QFile::encodeName(path), limit, error);
+#endif
 }
 
 std::optional<QByteArray> ReadWholeFile(const QByteArray& native, qint64 limit, QString* error)
@@ -138,10 +185,7 @@ std::optional<QByteArray> ReadWholeFile(const QByteArray& native, qint64 limit, 
 #ifdef Q_OS_WIN
     return ReadWholeFile(QFile::decodeName(native), limit, error);
 #else
-    qint64 size = 0;
-    const std::unique_ptr<QFile> file = OpenRegularFile(native, &size, error);
-    if (!file) return std::nullopt;
-    return ReadOpened(*file, size, limit, error);
+    return ReadRegularFile(native, limit, error);
 #endif
 }
 
