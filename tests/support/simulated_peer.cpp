@@ -154,9 +154,12 @@ QByteArray SimulatedPeer::readAll()
         advanceRealTime();
     else
         release();
-    QByteArray out;
-    out.swap(readable_);
-    if (!out.isEmpty()) ++readsWithData_;
+    if (readable_.isEmpty()) return {};
+    ++readsWithData_;
+    // A copy of what waits, with the buffer kept for the bytes that come next: at the
+    // slowest pacing one byte waits at a time, and a buffer made anew for each costs more.
+    QByteArray out(readable_.constData(), readable_.size());
+    readable_.resize(0);
     return out;
 }
 
