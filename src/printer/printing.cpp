@@ -36,10 +36,12 @@ Wait WaitForBytes(request::Context& context, QByteArray& buffer, qsizetype count
     port::SerialPort& port = context.port;
     while (buffer.size() < count) {
         port.setDtr(true);
-        if (port.bytesWaiting() > 0) idleClock = IdleReading(context);
-        buffer += port.readAll();
-        if (buffer.size() >= count) break;
-        if (IdleReading(context) - idleClock > 1) {
+        const QByteArray arrived = port.readAll();
+        if (!arrived.isEmpty()) {
+            idleClock = IdleReading(context);
+            buffer += arrived;
+            if (buffer.size() >= count) break;
+        } else if (IdleReading(context) - idleClock > 1) {
             port.setDtr(false);
             return Wait::Silent;
         }
