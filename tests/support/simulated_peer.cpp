@@ -133,7 +133,7 @@ void SimulatedPeer::setDtr(bool raised)
     dtr_ = raised;
     if (raised) {
         ++raises_;
-        dtrSinceNs_ = monotonic_.nsecsElapsed();
+        if (pacing_ == Pacing::RealTime) dtrSinceNs_ = monotonic_.nsecsElapsed();
         if (pacing_ != Pacing::RealTime) release();
     }
     scheduleTick();
