@@ -5,6 +5,8 @@
 #include "zx81/program_file.h"
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 
 namespace request {
 
@@ -25,13 +27,24 @@ constexpr std::array kCommands{
     CommandEntry{kAnyOtherByte, true, std::nullopt, std::nullopt, nullptr, true},
 };
 
+// The row of each byte, looked up once at every byte the machine sends: most are no
+// command, and each would otherwise be compared with every row.
+constexpr auto kRowOfByte = [] {
+    std::array<std::uint8_t, 256> rows{};
+    for (std::size_t byte = 0; byte < rows.size(); ++byte) {
+        rows[byte] = static_cast<std::uint8_t>(kCommands.size() - 1);
+        for (std::size_t row = 0; row + 1 < kCommands.size(); ++row)
+            if (kCommands[row].byte == static_cast<int>(byte))
+                rows[byte] = static_cast<std::uint8_t>(row);
+    }
+    return rows;
+}();
+
 }  // namespace
 
 const CommandEntry& CommandFor(unsigned char byte)
 {
-    for (const CommandEntry& entry : kCommands)
-        if (entry.byte == byte) return entry;
-    return kCommands.back();
+    return kCommands[kRowOfByte[byte]];
 }
 
 void ResetRequest(Context& context)
