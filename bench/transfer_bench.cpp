@@ -7,6 +7,7 @@
 #include "transfer/transfers.h"
 #include "zx81/charset.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -84,3 +85,50 @@ void SaveAndLoadOverTheLine(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(SaveAndLoadOverTheLine)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// The requests that look at a folder rather than read a file it names, in a folder of 40
+// programs, the machine's bytes all there at once: a LOAD of a name that no extension
+// finds (the dialog then cancelled), a LOAD "" in PC File Path mode, which lists the folder
+// and sends the listing, and bytes that are no command, each of which begins a
+// request.
+void RequestsOfAFolder(benchmark::State& state)
+{
+    // A folder whose whole path the listing can write in ZX81 characters.
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/LISTING-XXXXXX"));
+    QDir(dir.path()).mkdir(QStringLiteral("GAMES"));
+    for (int i = 0; i < 40; ++i) {
+        QFile program(dir.filePath(QStringLiteral("GAMES/GAME%1.P81").arg(i)));
+        if (!program.open(QIODevice::WriteOnly) ||
+            program.write(zx81::EncodeZX81Name("GAME") + BenchZx81Program(300)) <= 0) {
+            state.SkipWithError("the folder could not be made");
+            return;
+        }
+    }
+    const int request = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        Rig rig;
+        rig.settings.DefaultPath = dir.path() + QStringLiteral("/GAMES/");
+        rig.settings.PcPathMode = request == 1 ? 1 : 0;
+        QByteArray buffer;
+        if (request == 2) {
+            rig.peer.setDtr(true);
+            rig.peer.send(QByteArray(256, static_cast<char>(0x55)));
+            buffer = rig.peer.readAll();
+            while (!buffer.isEmpty()) request::BeginRequest(rig.context, buffer);
+            continue;
+        }
+        StartRequest(rig, request::kLoadCommand);
+        rig.peer.send(zx81::EncodeZX81Name(request == 0 ? "NOSUCH" : "../GAMES/"));
+        transfer::SendZX81Program(rig.context, buffer, QString(), rig.state.ZX81Format);
+        if (request == 1 && rig.peer.written().size() < 400) {
+            state.SkipWithError(qPrintable(rig.display.outcome()));
+            return;
+        }
+    }
+}
+BENCHMARK(RequestsOfAFolder)
+    ->ArgName("missing_name_listing_no_command")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMicrosecond);
