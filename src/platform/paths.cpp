@@ -102,6 +102,17 @@ public:
         return true;
     }
 
+    // Whether dir holds an entry of exactly that name, once its names have been read;
+    // nothing before.
+    std::optional<bool> holds(const QString& dir, const QByteArray& name) const
+    {
+        if (!read_ || !listed_ || dir != dir_) return std::nullopt;
+        for (const char* entry = names_.constData(); entry < names_.constEnd();
+             entry += std::strlen(entry) + 1)
+            if (name == entry) return true;
+        return false;
+    }
+
 private:
     void read(const QString& dir)
     {
@@ -289,9 +300,50 @@ std::optional<QString> FindExistingFile(const QString& path)
     return std::move(found->second);
 }
 
+#ifndef Q_OS_WIN
+namespace {
+
+// The folder (ending in "/") that holds every one of paths, as written, when they are all
+// names in one folder with nothing to resolve on the way to it.
+std::optional<QString> SharedFolder(const QStringList& paths)
+{
+    if (paths.isEmpty()) return std::nullopt;
+    const QString dir = paths.first().left(paths.first().lastIndexOf(u'/') + 1);
+    if (dir.isEmpty()) return std::nullopt;
+    for (const QString& path : paths)
+        if (path.contains(QStringLiteral("..")) || !path.startsWith(dir) ||
+            path.indexOf(u'/', dir.size()) >= 0)
+            return std::nullopt;
+    return dir;
+}
+
+}  // namespace
+#endif
+
 std::optional<std::pair<qsizetype, QString>> FindFirstExistingFile(const QStringList& paths)
 {
     FolderNames folder;
+#ifndef Q_OS_WIN
+    // Names in one folder that is there as written, as a load's are: the folder is looked
+    // at once, and once its names have been read, a name it does not hold is not looked for
+    // again by itself, only its case variants are.
+    if (const std::optional<QString> dir = SharedFolder(paths);
+        dir && KindAt(*dir) == Kind::Directory) {
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            const QString name = paths[i].mid(dir->size());
+            Kind kind = Kind::Nothing;
+            std::optional<QString> real;
+            if (folder.holds(*dir, QFile::encodeName(name)).value_or(true)) kind = KindAt(paths[i]);
+            if (kind != Kind::Nothing) {
+                real = name;
+            } else if ((real = MatchComponent(*dir, name, false, true, folder))) {
+                kind = KindAt(*dir + *real);
+            }
+            if (real && kind == Kind::File) return std::pair{i, *dir + *real};
+        }
+        return std::nullopt;
+    }
+#endif
     for (qsizetype i = 0; i < paths.size(); ++i) {
         Kind kind = Kind::Nothing;
         std::optional<QString> found = FindExistingOf(paths[i], &kind, folder);
