@@ -22,14 +22,21 @@ char* PutHex2(char* out, quint8 value)
 // Room for the widest address ("-2147483648"), "=", two digits and CR LF.
 using DumpLine = std::array<char, 16>;
 
-QLatin1StringView FormatDumpLine(DumpLine& line, int address, quint8 value)
+// Writes the dump line of value at address from out, which has room for a DumpLine, and
+// returns where it ends.
+char* PutDumpLine(char* out, int address, quint8 value)
 {
-    char* out = std::to_chars(line.data(), line.data() + line.size(), address).ptr;
+    out = std::to_chars(out, out + std::tuple_size_v<DumpLine>, address).ptr;
     *out++ = '=';
     out = PutHex2(out, value);
     *out++ = '\r';
     *out++ = '\n';
-    return {line.data(), out - line.data()};
+    return out;
+}
+
+QLatin1StringView FormatDumpLine(DumpLine& line, int address, quint8 value)
+{
+    return {line.data(), PutDumpLine(line.data(), address, value) - line.data()};
 }
 
 }  // namespace
@@ -89,15 +96,13 @@ void Display::AppendDumpLine(int address, quint8 value)
 void Display::AppendDumpLines(int address, QByteArrayView bytes)
 {
     if (bytes.isEmpty()) return;
-    QByteArray lines;
-    lines.reserve(bytes.size() * static_cast<qsizetype>(std::tuple_size_v<DumpLine>));
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        DumpLine buffer;
-        const QLatin1StringView line =
-            FormatDumpLine(buffer, address + static_cast<int>(i), static_cast<quint8>(bytes[i]));
-        lines.append(line.data(), line.size());
-    }
-    const QLatin1StringView text(lines);
+    // Written in place, each line where the last one ended.
+    QByteArray lines(bytes.size() * static_cast<qsizetype>(std::tuple_size_v<DumpLine>),
+                     Qt::Uninitialized);
+    char* out = lines.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        out = PutDumpLine(out, address + static_cast<int>(i), static_cast<quint8>(bytes[i]));
+    const QLatin1StringView text(lines.constData(), out - lines.constData());
     programInfo_ += text;
     detailsReset_ = false;
     if (changed_) notify(Field::ProgramInfoAppended, Detail::Filename, text);
