@@ -63,9 +63,9 @@ bool IsAscii(QStringView text)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
-// Whether a name of the file system, ascii as a whole, is the ascii text ascii without
-// regard to case. A name with any other byte is not compared here: it is decoded, and its
-// case is the toolkit's to fold.
+// Whether name, the file system's bytes and ascii as a whole, spells the ascii text ascii
+// without regard to case. A name with any other byte is not compared here: it is decoded,
+// and its case is the toolkit's to fold.
 bool SameAsciiName(const char* name, const QByteArray& ascii)
 {
     const auto fold = [](unsigned char b) { return b >= 'A' && b <= 'Z' ? b + 32 : b; };
@@ -193,9 +193,9 @@ Walk WalkPath(const QString& path, FolderNames& folder, bool leafMissing = false
     // the walk, which looks at the folder before it.
     const qsizetype last = walk.parts.size() - 1;
     if (last > 0 && !walk.parts.first(last).contains(QStringLiteral(".."))) {
-        const QString folder = path.left(path.size() - walk.parts[last].size());
-        if (KindAt(folder) == Kind::Directory) {
-            dir = folder;
+        const QString parent = path.left(path.size() - walk.parts[last].size());
+        if (KindAt(parent) == Kind::Directory) {
+            dir = parent;
             first = last;
             walk.matched = last;
         }
