@@ -71,23 +71,42 @@ std::unique_ptr<QFile> OpenRegularFile(const QString& path, qint64* size, QStrin
 }
 #else
 // The file of that name in the system's bytes opened for reading when it is a regular
-// file, and its size as opened. A device or a FIFO is never opened at all: opening one
-// can wait for a writer or act on the hardware.
+// file: its descriptor, with st telling what was opened; -1 and error set otherwise. A
+// device or a FIFO is never opened at all: opening one can wait for a writer or act on the
+// hardware.
+int OpenRegularDescriptor(const QByteArray& native, struct stat& st, QString* error)
+{
+    const auto refuse = [error](const QString& why) {
+        if (error) *error = why;
+        return -1;
+    };
+    if (::stat(native.constData(), &st) != 0) return refuse(qt_error_string(errno));
+    if (const auto refusal = NotReadable(st)) return refuse(*refusal);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return refuse(qt_error_string(errno));
+    // What was opened is what is read: the name may have changed since it was looked at.
+    std::optional<QString> refusal;
+    if (::fstat(fd, &st) != 0)
+        refusal = qt_error_string(errno);
+    else
+        refusal = NotReadable(st);
+    if (!refusal) return fd;
+    ::close(fd);
+    return refuse(*refusal);
+}
+
+// The file of that name opened for reading when it is a regular file, and its size as
+// opened.
 std::unique_ptr<QFile> OpenRegularFile(const QByteArray& native, qint64* size, QString* error)
 {
     struct stat st {};
-    if (::stat(native.constData(), &st) != 0) return NoFile(error, qt_error_string(errno));
-    if (const auto refusal = NotReadable(st)) return NoFile(error, *refusal);
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return NoFile(error, qt_error_string(errno));
+    const int fd = OpenRegularDescriptor(native, st, error);
+    if (fd < 0) return nullptr;
     auto file = std::make_unique<QFile>();
     if (!file->open(fd, kReadOnce, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return NoFile(error, file->errorString());
     }
-    // What was opened is what is read: the name may have changed since it was looked at.
-    if (::fstat(fd, &st) != 0) return NoFile(error, qt_error_string(errno));
-    if (const auto refusal = NotReadable(st)) return NoFile(error, *refusal);
     *size = st.st_size;
     return file;
 }
@@ -128,21 +147,16 @@ std::optional<QByteArray> ReadOpened(QFile& file, qint64 size, qint64 limit, QSt
 #ifndef Q_OS_WIN
 // The whole of a regular file of that name in the system's bytes, at most limit bytes,
 // read with the system's own calls: a load reads a program at every request, and a file
-// object of the toolkit costs more than the reading. The checks are OpenRegularFile's.
+// object of the toolkit costs more than the reading.
 std::optional<QByteArray> ReadRegularFile(const QByteArray& native, qint64 limit, QString* error)
 {
     struct stat st {};
-    if (::stat(native.constData(), &st) != 0) return Refuse(error, qt_error_string(errno));
-    if (const auto refusal = NotReadable(st)) return Refuse(error, *refusal);
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return Refuse(error, qt_error_string(errno));
+    const int fd = OpenRegularDescriptor(native, st, error);
+    if (fd < 0) return std::nullopt;
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
-    // What was opened is what is read: the name may have changed since it was looked at.
-    if (::fstat(fd, &st) != 0) return Refuse(error, qt_error_string(errno));
-    if (const auto refusal = NotReadable(st)) return Refuse(error, *refusal);
     if (st.st_size > limit) return Refuse(error, qt_error_string(EFBIG));
     // The size the system gives and one byte more, to find the end; a file that says less
     // than it holds (some say 0) is read on to its end, never past limit + 1 bytes.
